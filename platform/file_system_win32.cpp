@@ -85,8 +85,7 @@ std::string Win32FileSystem::child(const std::string& folder, const std::string&
 std::size_t Win32FileSystem::extension_start(const std::string& item) {
   using FindExtension = char*(WINAPI*)(const char*);
   // Bound the first time a run needs it; it stays bound.
-  static const auto find_extension =
-      reinterpret_cast<FindExtension>(
+  static const auto find_extension = reinterpret_cast<FindExtension>(
       reinterpret_cast<void*>(bind_function("shlwapi.dll", "PathFindExtensionA")));
   const char* at = find_extension(item.c_str());
   return at ? static_cast<std::size_t>(at - item.c_str()) : item.size();
@@ -121,8 +120,8 @@ bool Win32FileSystem::create_folder(const std::string& path) {
 // Letters folded as Windows folds names: through the wide form, upper case.
 std::string Win32FileSystem::case_key(const std::string& path) const {
   if (path.empty()) return path;
-  const int n = ::MultiByteToWideChar(CP_ACP, 0, path.data(), static_cast<int>(path.size()),
-                                      nullptr, 0);
+  const int n =
+      ::MultiByteToWideChar(CP_ACP, 0, path.data(), static_cast<int>(path.size()), nullptr, 0);
   if (n <= 0) return path;
   std::wstring wide(static_cast<std::size_t>(n), L'\0');
   ::MultiByteToWideChar(CP_ACP, 0, path.data(), static_cast<int>(path.size()), wide.data(), n);
@@ -144,8 +143,7 @@ Transfer Win32FileSystem::blocked(const std::string& from, const std::string& to
 Transfer Win32FileSystem::copy_file(const std::string& from, const std::string& to) {
   // A target that is the source itself, or a hard link of it, would be truncated by the copy.
   const Transfer standing = blocked(from, to);
-  if (standing == Transfer::kAlreadyThere || standing == Transfer::kTargetIsFolder)
-    return standing;
+  if (standing == Transfer::kAlreadyThere || standing == Transfer::kTargetIsFolder) return standing;
   return ::CopyFileA(from.c_str(), to.c_str(), FALSE) ? Transfer::kDone : Transfer::kFailed;
 }
 
