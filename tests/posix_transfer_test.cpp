@@ -721,7 +721,9 @@ TEST_P(PosixRun, SameNamesFromSeveralFoldersGetNumberedNames) {
                                         {"jpg/a (3).jpg", "third"},
                                         {"copyright", "c1"},
                                         {"copyright (2)", "c2"}}));
-  if (moving()) EXPECT_EQ(contents_under(src), Files{});
+  if (moving()) {
+    EXPECT_EQ(contents_under(src), Files{});
+  }
   // A second copy run into the same destination gives the same tree.
   if (!moving()) {
     ui.messages.clear();

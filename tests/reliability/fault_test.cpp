@@ -94,9 +94,10 @@ struct RunWithAFault : ::testing::TestWithParam<std::tuple<bool, bool, FaultCase
     // leaves its sources to the layer's end.)
     EXPECT_EQ(tree.damage(!moving(), false), "") << "after the layer was closed";
     EXPECT_EQ(ui.messages.size(), 1u);
-    if (ui.messages.size() == 1)
+    if (ui.messages.size() == 1) {
       EXPECT_EQ(testing::left_in(ui.messages[0]), static_cast<long>(tree.unsorted(!moving())))
           << "the message counts what the run did not carry out";
+    }
     if (k == 0) {
       // Without a fault every file is sorted, the second of two sharing a name under a number.
       for (const auto& f : tree.files)
