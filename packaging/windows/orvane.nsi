@@ -28,6 +28,7 @@ UninstallCaption "${DISPLAY_NAME} ${VERSION} 卸载"
 OutFile "${OUTFILE}"
 InstallDir "$PROGRAMFILES64\Orvane"
 InstallDirRegKey HKLM "${UNINSTALL_KEY}" "InstallLocation"
+BrandingText "${PUBLISHER}"
 
 !define MUI_ICON "${ICON}"
 !define MUI_UNICON "${ICON}"
