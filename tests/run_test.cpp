@@ -244,6 +244,22 @@ TEST_P(SameNames, AFileAlreadyInItsPlaceIsLeftAndCountsAsSorted) {
   EXPECT_EQ(ui.messages, std::vector<std::string>{native_text(kMessageDone)});
 }
 
+// A folder link lists the files of its folder again: a copy run copies them twice, a move run
+// moves each once and does not count its second path as left behind.
+TEST_P(SameNames, AFileListedTwiceThroughAFolderLinkIsSortedOnce) {
+  fs.folder("D:\\in\\real");
+  fs.link("D:\\in\\link", "D:\\in\\real");
+  fs.file("D:\\in\\real\\a.txt", attr::kArchive, "bytes of D:\\in\\real\\a.txt");
+  ui.items = {"D:\\in\\real\\a.txt", "D:\\in\\link\\a.txt"};
+  list({"gone.txt"});
+  fs.fail_copy_to("E:\\\\txt\\gone.txt");  // a third item that really is left behind
+  run();
+  expect_sorted(0, "E:\\txt\\a.txt");
+  EXPECT_EQ(fs.exists("E:\\txt\\a (2).txt"), !moving);
+  EXPECT_TRUE(fs.exists(ui.items[2]));
+  EXPECT_EQ(ui.messages, std::vector<std::string>{left_message(1)});
+}
+
 INSTANTIATE_TEST_SUITE_P(Modes, SameNames, ::testing::Values(false, true),
                          [](const auto& info) { return info.param ? "Move" : "Copy"; });
 
