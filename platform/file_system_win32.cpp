@@ -144,9 +144,9 @@ bool write_all(HANDLE out, const char* data, DWORD size) {
   return true;
 }
 
-// Copies all of `in`, from its start, into the empty file `out`.
-bool copy_contents(HANDLE in, HANDLE out) {
-  std::vector<char> buffer(1 << 20);
+// Copies all of `in`, from its start, into the empty file `out` through `buffer`.
+bool copy_contents(HANDLE in, HANDLE out, std::vector<char>& buffer) {
+  if (buffer.empty()) buffer.resize(std::size_t{1} << 20);
   for (;;) {
     DWORD n = 0;
     if (!::ReadFile(in, buffer.data(), static_cast<DWORD>(buffer.size()), &n, nullptr))
@@ -160,8 +160,8 @@ bool copy_contents(HANDLE in, HANDLE out) {
 // and attribute bits, as CopyFileA does (best effort: complete contents make the copy). A copy
 // that stands in for a move is flushed to disk. Its identity goes to `copy`.
 bool fill(HANDLE in, const BY_HANDLE_FILE_INFORMATION& source, HANDLE out, bool flush,
-          FileId& copy) {
-  if (!copy_contents(in, out)) return false;
+          std::vector<char>& buffer, FileId& copy) {
+  if (!copy_contents(in, out, buffer)) return false;
   FILE_BASIC_INFO basic{};
   basic.LastWriteTime.LowPart = source.ftLastWriteTime.dwLowDateTime;
   basic.LastWriteTime.HighPart = static_cast<LONG>(source.ftLastWriteTime.dwHighDateTime);
@@ -287,7 +287,7 @@ Transfer Win32FileSystem::copy_replacing(const std::string& from, const std::str
       ::GetLastError() == ERROR_FILE_NOT_FOUND) {
     NewFile out(to, create_new(to));
     if (out.ok()) {
-      if (!fill(in.get(), source, out.get(), flush, copy_id) || !out.close())
+      if (!fill(in.get(), source, out.get(), flush, buffer_, copy_id) || !out.close())
         return Transfer::kFailed;
       out.keep();
       if (placement) *placement = {source_id, copy_id};
@@ -308,7 +308,8 @@ Transfer Win32FileSystem::copy_replacing(const std::string& from, const std::str
   std::string temporary = create_temporary_beside(to, kTemporaryPrefix, h);
   NewFile out(std::move(temporary), h);
   if (!out.ok()) return Transfer::kFailed;
-  if (!fill(in.get(), source, out.get(), flush, copy_id) || !out.close()) return Transfer::kFailed;
+  if (!fill(in.get(), source, out.get(), flush, buffer_, copy_id) || !out.close())
+    return Transfer::kFailed;
   if (!::MoveFileExA(out.path().c_str(), to.c_str(),
                      MOVEFILE_REPLACE_EXISTING | MOVEFILE_WRITE_THROUGH))
     return Transfer::kFailed;

@@ -63,6 +63,7 @@ class Win32FileSystem final : public FileSystem {
 
   std::vector<PendingRemoval> pending_;
   std::size_t kept_sources_ = 0;
+  std::vector<char> buffer_;  // the copies' buffer, made at the first copy
 };
 
 }  // namespace orvane
