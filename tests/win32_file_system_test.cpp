@@ -235,9 +235,11 @@ TEST(Win32Transfers, AMovedSourceGoesOnlyWhileItAndItsCopyAreWhatTheyWere) {
     const char* name;
     Change change;
     std::size_t kept;
+    DWORD source_attributes = FILE_ATTRIBUTE_ARCHIVE;
   };
   const Case cases[] = {
       {"nothing changed", kNone, 0},
+      {"nothing changed, read-only source", kNone, 0, FILE_ATTRIBUTE_READONLY},
       {"source replaced", kSourceReplaced, 1},
       {"copy replaced", kCopyReplaced, 1},
       {"copy removed", kCopyRemoved, 1},
@@ -255,6 +257,7 @@ TEST(Win32Transfers, AMovedSourceGoesOnlyWhileItAndItsCopyAreWhatTheyWere) {
     const std::string source = src / (kBackslashTrail + ".txt");
     const std::string target = dst / (kBackslashTrail + ".txt");
     ASSERT_TRUE(testing::write_file(source, "moved"));
+    ASSERT_TRUE(::SetFileAttributesA(source.c_str(), c.source_attributes));
     ASSERT_TRUE(testing::write_file(target, "standing"));
     Win32FileSystem fs;
     ASSERT_EQ(fs.move_file(source, target), Transfer::kDone);
