@@ -3,9 +3,10 @@
 set -eu
 packages=(
   cmake ninja-build g++ pkg-config
-  qt6-base-dev qt6-base-dev-tools libgl-dev
+  qt6-base-dev qt6-base-dev-tools libgl-dev libxcb1-dev
   googletest libgtest-dev libgmock-dev
   xvfb xauth xdotool x11-utils imagemagick
+  openbox xfwm4 xfconf dbus-daemon
   fonts-noto-cjk
   g++-mingw-w64-x86-64-posix wine wine64 locales
   clang-14 libclang-rt-14-dev

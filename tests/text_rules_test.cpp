@@ -73,6 +73,28 @@ TEST(Window, CentredOnTheWholeScreen) {
   EXPECT_EQ(centred_on_screen(800, 600), (Point{120, 81}));
 }
 
+TEST(Window, ClientAreaLeavesTheOuterRectangleToTheFrame) {
+  struct Case {
+    int screen_width, screen_height;
+    FrameMargins frame;
+    Rect client;
+  };
+  const Case cases[] = {
+      {1024, 768, {0, 0, 0, 0}, {232, 165, 560, 437}},   // no window manager: no frame
+      {1024, 768, {1, 20, 1, 1}, {233, 185, 558, 416}},  // openbox's default theme
+      {800, 600, {1, 20, 1, 1}, {121, 101, 558, 416}},
+      {801, 601, {4, 24, 6, 2}, {124, 106, 550, 411}},     // uneven sides, odd screen
+      {1024, 768, {300, 20, 300, 500}, {532, 185, 1, 1}},  // a frame wider than the window
+  };
+  for (const Case& c : cases) {
+    const Rect got = client_area_on_screen(c.screen_width, c.screen_height, c.frame);
+    EXPECT_EQ(got, c.client) << c.screen_width << "x" << c.screen_height << " frame "
+                             << c.frame.left << "," << c.frame.top << "," << c.frame.right << ","
+                             << c.frame.bottom << ": got " << got.left << "," << got.top << " "
+                             << got.width << "x" << got.height;
+  }
+}
+
 TEST(Window, NoTwoControlsOverlap) {
   for (const auto& a : kControls)
     for (const auto& b : kControls) {

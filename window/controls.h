@@ -98,4 +98,26 @@ constexpr Point centred_on_screen(int screen_width, int screen_height) {
   return {(screen_width - kWindowWidth) / 2, (screen_height - kWindowHeight) / 2};
 }
 
+// What a window manager's frame adds on each side of the client area.
+struct FrameMargins {
+  int left, top, right, bottom;
+  friend bool operator==(const FrameMargins&, const FrameMargins&) = default;
+};
+
+struct Rect {
+  int left, top, width, height;
+  friend bool operator==(const Rect&, const Rect&) = default;
+};
+
+// The client area, in screen coordinates, of a window whose outer size, frame included, is
+// kWindowWidth x kWindowHeight with its outer corner centred on the screen. Without a frame the
+// client area is the whole window. A frame wider than the window still leaves one pixel.
+constexpr Rect client_area_on_screen(int screen_width, int screen_height, FrameMargins frame) {
+  const Point corner = centred_on_screen(screen_width, screen_height);
+  const int width = kWindowWidth - frame.left - frame.right;
+  const int height = kWindowHeight - frame.top - frame.bottom;
+  return {corner.left + frame.left, corner.top + frame.top, width > 0 ? width : 1,
+          height > 0 ? height : 1};
+}
+
 }  // namespace orvane

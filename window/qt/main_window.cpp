@@ -11,15 +11,14 @@
 #include <QMessageBox>
 #include <QProgressBar>
 #include <QPushButton>
-#include <QScreen>
 #include <QStyleFactory>
-#include <QTimer>
 #include <QUrl>
 
 #include "window/handlers.h"
 #include "window/qt/block_progress_bar.h"
 #include "window/qt/label_widget.h"
 #include "window/qt/list_model.h"
+#include "window/qt/outer_size.h"
 #include "window/texts.h"
 
 namespace orvane {
@@ -49,14 +48,11 @@ void prepare_application(QApplication& app) {
                  Qt::WindowSystemMenuHint | Qt::WindowCloseButtonHint);
   setWindowTitle(qt_text(kWindowCaption));
   setWindowIcon(QIcon(QStringLiteral(":/orvane.png")));
-  setFixedSize(kWindowWidth, kWindowHeight);
+  keep_outer_size_centred(*this);
   setAutoFillBackground(true);
   QPalette face = palette();
   face.setColor(QPalette::Window, face.color(QPalette::Button));
   setPalette(face);
-  const QRect screen = QGuiApplication::primaryScreen()->geometry();
-  const Point corner = centred_on_screen(screen.width(), screen.height());
-  move(screen.left() + corner.left, screen.top() + corner.top);
 
   build_controls();
   qApp->installEventFilter(this);
@@ -270,22 +266,6 @@ bool 启动窗口::eventFilter(QObject* watched, QEvent* event) {
     default:
       return false;
   }
-}
-
-void 启动窗口::showEvent(QShowEvent* event) {
-  QWidget::showEvent(event);
-  QTimer::singleShot(0, this, &启动窗口::fit_outer_size);
-}
-
-// The outer size, frame included, is 560 x 437: once the window manager has framed the window,
-// the client area gives up what the frame takes.
-void 启动窗口::fit_outer_size() {
-  const QSize frame = frameGeometry().size() - geometry().size();
-  if (frame.width() <= 0 && frame.height() <= 0) return;  // no frame drawn
-  if (frameGeometry().size() == QSize(kWindowWidth, kWindowHeight)) return;
-  const QPoint corner = frameGeometry().topLeft();
-  setFixedSize(kWindowWidth - frame.width(), kWindowHeight - frame.height());
-  move(corner);
 }
 
 }  // namespace orvane

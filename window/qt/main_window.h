@@ -56,12 +56,10 @@ class 启动窗口 final : public QWidget, public ControlOps {
 
  protected:
   bool eventFilter(QObject* watched, QEvent* event) override;
-  void showEvent(QShowEvent* event) override;
 
  private:
   void build_controls();
   void move_focus(bool forward);
-  void fit_outer_size();
   LabelWidget* label(控件 id) const;
 
   FileSystem& fs_;

@@ -1,0 +1,112 @@
+#include "window/qt/outer_size.h"
+
+#include <xcb/xcb.h>
+
+#include <QAbstractNativeEventFilter>
+#include <QCoreApplication>
+#include <QEvent>
+#include <QGuiApplication>
+#include <QScreen>
+#include <QWidget>
+#include <QWindow>
+#include <cstdlib>
+#include <cstring>
+
+#include "window/controls.h"
+
+namespace orvane {
+namespace {
+
+xcb_atom_t intern_atom(xcb_connection_t* connection, const char* name) {
+  const xcb_intern_atom_cookie_t cookie =
+      xcb_intern_atom(connection, 0, static_cast<uint16_t>(std::strlen(name)), name);
+  xcb_intern_atom_reply_t* reply = xcb_intern_atom_reply(connection, cookie, nullptr);
+  if (!reply) return XCB_ATOM_NONE;
+  const xcb_atom_t atom = reply->atom;
+  std::free(reply);
+  return atom;
+}
+
+// A window manager reports its frame late or early, depending on the window manager: when it
+// reparents the window (Qt then sees a move), when it sets _NET_FRAME_EXTENTS (seen here, as Qt
+// itself tells nobody), or at any time later when its theme changes. Each of these leads to one
+// fit once Qt has handled the event; a fit with the frame already fitted changes nothing, so the
+// user's own moves keep their place.
+class OuterSizeKeeper final : public QObject, public QAbstractNativeEventFilter {
+ public:
+  explicit OuterSizeKeeper(QWidget& window) : QObject(&window), window_(window) {
+    window.setFixedSize(kWindowWidth, kWindowHeight);
+    if (const QScreen* screen = QGuiApplication::primaryScreen()) {
+      const QRect s = screen->geometry();
+      const Rect client = client_area_on_screen(s.width(), s.height(), fitted_);
+      window.move(s.left() + client.left, s.top() + client.top);
+    }
+    window.installEventFilter(this);
+    // The offscreen platform answers as an X11 application too, without a connection.
+    const auto* x11 = qApp->nativeInterface<QNativeInterface::QX11Application>();
+    if (x11 && x11->connection()) {
+      frame_extents_ = intern_atom(x11->connection(), "_NET_FRAME_EXTENTS");
+      QCoreApplication::instance()->installNativeEventFilter(this);
+    }
+  }
+  ~OuterSizeKeeper() override { QCoreApplication::instance()->removeNativeEventFilter(this); }
+
+  bool eventFilter(QObject*, QEvent* event) override {
+    const QEvent::Type type = event->type();
+    if (type == QEvent::Show || type == QEvent::Move || type == QEvent::Resize) fit_soon();
+    return false;
+  }
+
+  bool nativeEventFilter(const QByteArray& type, void* message, qintptr*) override {
+    if (frame_extents_ == XCB_ATOM_NONE || type != "xcb_generic_event_t") return false;
+    const auto* event = static_cast<const xcb_generic_event_t*>(message);
+    if ((event->response_type & 0x7f) != XCB_PROPERTY_NOTIFY) return false;
+    const auto* change = static_cast<const xcb_property_notify_event_t*>(message);
+    if (change->atom == frame_extents_ && window_.windowHandle() &&
+        change->window == window_.windowHandle()->winId())
+      fit_soon();
+    return false;
+  }
+
+ private:
+  void fit_soon() {
+    if (pending_) return;
+    pending_ = true;
+    QMetaObject::invokeMethod(
+        this,
+        [this] {
+          pending_ = false;
+          fit();
+        },
+        Qt::QueuedConnection);
+  }
+
+  void fit() {
+    const QWindow* handle = window_.windowHandle();
+    const QScreen* screen = QGuiApplication::primaryScreen();
+    if (!handle || !screen || !window_.isVisible()) return;
+    const QMargins m = handle->frameMargins();
+    const FrameMargins frame{m.left(), m.top(), m.right(), m.bottom()};
+    if (frame == fitted_) return;
+    fitted_ = frame;
+    const QRect s = screen->geometry();
+    const Rect client = client_area_on_screen(s.width(), s.height(), frame);
+    window_.setFixedSize(client.width, client.height);
+    // Placed by its client area: a move by the outer corner would go through the frame Qt last
+    // saw with a move, which a new theme changes without moving anything.
+    window_.setGeometry(s.left() + client.left, s.top() + client.top, client.width, client.height);
+  }
+
+  QWidget& window_;
+  FrameMargins fitted_{0, 0, 0, 0};
+  xcb_atom_t frame_extents_ = XCB_ATOM_NONE;
+  bool pending_ = false;
+};
+
+}  // namespace
+
+void keep_outer_size_centred(QWidget& window) {
+  new OuterSizeKeeper(window);
+}
+
+}  // namespace orvane
