@@ -22,7 +22,19 @@ constexpr std::uint32_t kArchive = 0x20;
 constexpr std::uint32_t kNormal = 0x80;
 constexpr std::uint32_t kReparsePoint = 0x400;
 constexpr std::uint32_t kInvalid = 0xFFFFFFFFu;
+// The bits an attribute query keeps, and the bits that put an entry on the file list.
+constexpr std::uint32_t kListed = kReadOnly | kHidden | kSystem | kDirectory | kArchive;  // 0x37
+// What the POSIX layer delivers for FIFOs, sockets and devices: none of the listed bits.
+constexpr std::uint32_t kDevice = 0x40;
 }  // namespace attr
+
+// What a copy or a move did with its target.
+enum class Transfer {
+  kDone,            // the file now stands at the target, complete
+  kAlreadyThere,    // the target is the file itself (or a hard link of it): nothing was done
+  kTargetIsFolder,  // a folder stands at the target: nothing was done
+  kFailed,          // anything else: nothing at the target was replaced or damaged
+};
 
 // An open enumeration of one folder. Destroying it closes it.
 class DirectorySearch {
@@ -66,23 +78,36 @@ class FileSystem {
   // --- Scan ------------------------------------------------------------------------------------
   // Opens an enumeration of every entry matching `pattern` (a folder's child "*.*"), or null.
   virtual std::unique_ptr<DirectorySearch> open_search(const std::string& pattern) = 0;
-  // The attribute word of `path`, following links, reduced to the bits of 0x37; attr::kInvalid
+  // The attribute word of `path`, following links, reduced to attr::kListed; attr::kInvalid
   // when it cannot be read.
   virtual std::uint32_t attributes(const std::string& path) = 0;
   // Identity of the file or folder at `path`, following links; nothing when it cannot be read.
+  // Some file systems (FUSE ones among them) give each spelling of one name its own identity:
+  // equal identities mean one file, different ones do not prove two.
   virtual std::optional<FileId> identity(const std::string& path) = 0;
+  // A key under which every spelling that a case-insensitive file system takes for the same path
+  // compares equal (letters folded to one case). Folding more than a file system does is
+  // harmless to callers that only use the key to be careful.
+  virtual std::string case_key(const std::string& path) const = 0;
 
   // --- Run -------------------------------------------------------------------------------------
   // Makes one folder whose parent exists. False when it exists already or cannot be made.
   virtual bool create_folder(const std::string& path) = 0;
-  // Copies the file `from` to `to`, replacing a file that stands there.
-  virtual bool copy_file(const std::string& from, const std::string& to) = 0;
-  // Moves the file `from` to `to`: a plain move that never replaces anything, else a copy that
-  // replaces the target followed by the removal of the source once the copy is safe.
-  virtual bool move_file(const std::string& from, const std::string& to) = 0;
+  // Copies the regular file `from` to `to`, replacing a file that stands there, unless that file
+  // is read-only (on POSIX: its mode has no write bit at all). A replaced file stays whole until
+  // the complete copy takes its place; on any failure nothing at `to` has changed. Keeping the
+  // source's permission bits and times is best effort: complete contents make a done copy.
+  virtual Transfer copy_file(const std::string& from, const std::string& to) = 0;
+  // Moves the file `from` to `to`: a plain move that never replaces anything, else the copy above
+  // followed by the removal of the source once the copy is safe on disk. The removal may wait
+  // until finish_moves(); it happens only while the copy still stands at `to` and `from` is
+  // still the file that was copied.
+  virtual Transfer move_file(const std::string& from, const std::string& to) = 0;
   // Completes what moves have left pending (sources whose removal waits for their copies to be
-  // on disk). Called once at the end of a run, before it reports.
-  virtual void finish_moves() = 0;
+  // on disk). Called once at the end of a run, before it reports. Returns how many moves since
+  // the last call kept their source after all (their copies could not be made safe, or the
+  // source or the copy changed meanwhile): those files are still where they were.
+  virtual std::size_t finish_moves() = 0;
 };
 
 // The real file system of the platform this program was built for.

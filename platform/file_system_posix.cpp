@@ -6,9 +6,14 @@
 #include <linux/fs.h>
 #include <sys/ioctl.h>
 #include <sys/stat.h>
+#include <sys/statfs.h>
 #include <unistd.h>
 
+#include <locale.h>
+#include <wctype.h>
+
 #include <cerrno>
+#include <optional>
 #include <cstdio>
 #include <cstdlib>
 #include <map>
@@ -73,7 +78,7 @@ std::uint32_t word_for(unsigned char type, const std::string& name) {
       return attr::kArchive | attr::kReparsePoint | hidden;
     default:
       // FIFOs, sockets and devices carry none of the listed bits: they are never listed.
-      return 0x40;
+      return attr::kDevice;
   }
 }
 
@@ -127,6 +132,54 @@ bool copy_contents(int in, int out, const struct stat& in_stat) {
   }
 }
 
+struct Utf8 {
+  char32_t code = 0;
+  std::size_t length = 0;  // 0: no well-formed character starts here
+};
+
+// The UTF-8 character that starts at `at` (never an ASCII byte).
+Utf8 decode_utf8(const std::string& s, std::size_t at) {
+  const auto b = static_cast<unsigned char>(s[at]);
+  const std::size_t length = b >= 0xF0 && b <= 0xF4 ? 4 : b >= 0xE0 ? 3 : b >= 0xC2 && b < 0xE0 ? 2 : 0;
+  if (length == 0 || at + length > s.size()) return {};
+  char32_t code = b & (0x7F >> length);
+  for (std::size_t k = 1; k < length; ++k) {
+    const auto t = static_cast<unsigned char>(s[at + k]);
+    if ((t & 0xC0) != 0x80) return {};
+    code = (code << 6) | (t & 0x3F);
+  }
+  const char32_t least[] = {0, 0, 0x80, 0x800, 0x10000};
+  if (code < least[length] || code > 0x10FFFF || (code >= 0xD800 && code <= 0xDFFF)) return {};
+  return {code, length};
+}
+
+void encode_utf8(char32_t c, std::string& out) {
+  if (c < 0x80) {
+    out += static_cast<char>(c);
+  } else if (c < 0x800) {
+    out += static_cast<char>(0xC0 | (c >> 6));
+    out += static_cast<char>(0x80 | (c & 0x3F));
+  } else if (c < 0x10000) {
+    out += static_cast<char>(0xE0 | (c >> 12));
+    out += static_cast<char>(0x80 | ((c >> 6) & 0x3F));
+    out += static_cast<char>(0x80 | (c & 0x3F));
+  } else {
+    out += static_cast<char>(0xF0 | (c >> 18));
+    out += static_cast<char>(0x80 | ((c >> 12) & 0x3F));
+    out += static_cast<char>(0x80 | ((c >> 6) & 0x3F));
+    out += static_cast<char>(0x80 | (c & 0x3F));
+  }
+}
+
+// A run of separators reads as one.
+std::string collapsed(const std::string& path) {
+  std::string out;
+  out.reserve(path.size());
+  for (const char c : path)
+    if (c != '/' || out.empty() || out.back() != '/') out += c;
+  return out;
+}
+
 std::string folder_of(const std::string& path) {
   const auto slash = path.rfind('/');
   if (slash == std::string::npos) return ".";
@@ -170,7 +223,7 @@ class PosixSearch final : public DirectorySearch {
 };
 
 PosixFileSystem::~PosixFileSystem() {
-  finish_moves();
+  remove_moved_sources();
 }
 
 std::string PosixFileSystem::child(const std::string& folder, const std::string& name) const {
@@ -244,113 +297,194 @@ bool PosixFileSystem::create_folder(const std::string& path) {
   return ::mkdir(path.c_str(), 0777) == 0;
 }
 
-bool PosixFileSystem::copy_file(const std::string& from, const std::string& to) {
+Transfer PosixFileSystem::copy_file(const std::string& from, const std::string& to) {
   return copy_replacing(from, to, nullptr);
 }
 
-bool PosixFileSystem::copy_replacing(const std::string& from, const std::string& to,
-                                     dev_t* target_device) {
-  // Only a regular file is read; opening without blocking keeps a FIFO from stalling the run.
+// The copy's safety rule: only a regular file is read; the file itself, a folder or a read-only
+// file at the target is left alone; the copy is complete before it takes the target's name, so a
+// file that stood there stays whole until then, and a failure leaves no partial file behind.
+Transfer PosixFileSystem::copy_replacing(const std::string& from, const std::string& to,
+                                         Placement* placement) {
+  // Opening without blocking keeps a FIFO from stalling the run.
   Fd in(::open(from.c_str(), O_RDONLY | O_NONBLOCK | O_CLOEXEC | O_NOCTTY));
-  if (!in.ok()) return false;
+  if (!in.ok()) return Transfer::kFailed;
   struct stat in_stat;
-  if (::fstat(in.get(), &in_stat) != 0 || !S_ISREG(in_stat.st_mode)) return false;
+  if (::fstat(in.get(), &in_stat) != 0 || !S_ISREG(in_stat.st_mode)) return Transfer::kFailed;
 
   struct stat to_stat;
   const bool standing = ::lstat(to.c_str(), &to_stat) == 0;
   const bool target_free = !standing && errno == ENOENT;
   if (standing) {
-    if (S_ISDIR(to_stat.st_mode)) return false;
-    // The target is the source itself or a hard link of it: writing would destroy it.
-    if (to_stat.st_dev == in_stat.st_dev && to_stat.st_ino == in_stat.st_ino) return false;
+    if (S_ISDIR(to_stat.st_mode)) return Transfer::kTargetIsFolder;
+    if (same_file(from, in_stat, to, to_stat)) return Transfer::kAlreadyThere;
+    if (S_ISREG(to_stat.st_mode) && (to_stat.st_mode & 0222) == 0) return Transfer::kFailed;
   }
 
-  // Writes the whole copy into `out` with the source's permission bits and times.
-  struct stat out_stat;
-  const auto fill = [&](int out) {
-    if (!copy_contents(in.get(), out, in_stat)) return false;
-    if (::fchmod(out, in_stat.st_mode & 07777) != 0 && ::fchmod(out, in_stat.st_mode & 0777) != 0)
-      return false;
-    const struct timespec times[2] = {in_stat.st_atim, in_stat.st_mtim};
-    return ::futimens(out, times) == 0 && ::fstat(out, &out_stat) == 0;
-  };
-  const std::string folder = folder_of(to);
-
+  const Copy copy{in.get(), in_stat, placement != nullptr};
   if (target_free) {
-    // Nothing to replace: the copy is written into an unnamed file in the target's folder and
-    // given its name once complete. That costs one directory change instead of three, a crash
-    // leaves nothing behind, and the naming fails rather than replace a file that appeared
-    // meanwhile (the copy below then replaces it).
-    Fd out(::open(folder.c_str(), O_TMPFILE | O_WRONLY | O_CLOEXEC, 0600));
-    if (out.ok()) {
-      if (!fill(out.get())) return false;
-      const std::string self = "/proc/self/fd/" + std::to_string(out.get());
-      if (::linkat(AT_FDCWD, self.c_str(), AT_FDCWD, to.c_str(), AT_SYMLINK_FOLLOW) == 0) {
-        if (!out.close()) {
-          ::unlink(to.c_str());
-          return false;
-        }
-        if (target_device) *target_device = out_stat.st_dev;
-        return true;
-      }
-      if (::lseek(in.get(), 0, SEEK_SET) != 0) return false;
-    }
+    if (const auto placed = copy_into_unnamed(copy, to, placement))
+      return *placed ? Transfer::kDone : Transfer::kFailed;
+    if (::lseek(in.get(), 0, SEEK_SET) != 0) return Transfer::kFailed;
   }
+  return copy_over_named(copy, to, placement) ? Transfer::kDone : Transfer::kFailed;
+}
 
-  // The copy is written beside the target and renamed over it, so that an old target stays
-  // whole until the new one is complete.
-  std::string name = folder + "/" + kTemporaryPrefix + "XXXXXX";
-  Fd out(::mkostemp(name.data(), O_CLOEXEC));
-  if (!out.ok()) return false;
-  Temporary temporary(name);
-  if (!fill(out.get())) return false;
-  if (!out.close()) return false;
-  if (::rename(temporary.path().c_str(), to.c_str()) != 0) return false;
-  temporary.keep();
-  if (target_device) *target_device = out_stat.st_dev;
+// Nothing to replace: the copy is written into an unnamed file in the target's folder and given
+// its name once complete. That costs one directory change instead of three, a crash leaves
+// nothing behind, and the naming fails rather than replace a file that appeared meanwhile.
+// Nothing when this way is not open here (no unnamed files on this file system, or the name was
+// taken meanwhile), so that the caller takes the other way; else whether the copy was placed.
+std::optional<bool> PosixFileSystem::copy_into_unnamed(const Copy& copy, const std::string& to,
+                                                       Placement* placement) {
+  Fd out(::open(folder_of(to).c_str(), O_TMPFILE | O_WRONLY | O_CLOEXEC, 0600));
+  if (!out.ok()) return std::nullopt;
+  struct stat out_stat;
+  if (!fill(copy, out.get(), out_stat)) return false;
+  const std::string self = "/proc/self/fd/" + std::to_string(out.get());
+  if (::linkat(AT_FDCWD, self.c_str(), AT_FDCWD, to.c_str(), AT_SYMLINK_FOLLOW) != 0)
+    return std::nullopt;
+  if (!out.close()) {
+    ::unlink(to.c_str());
+    return false;
+  }
+  if (placement) *placement = {out_stat.st_dev, out_stat.st_ino};
   return true;
 }
 
-bool PosixFileSystem::move_file(const std::string& from, const std::string& to) {
-  if (::renameat2(AT_FDCWD, from.c_str(), AT_FDCWD, to.c_str(), RENAME_NOREPLACE) == 0) return true;
+// The copy is written beside the target under a temporary name and renamed over it, so that an
+// old target stays whole until the new one is complete.
+bool PosixFileSystem::copy_over_named(const Copy& copy, const std::string& to,
+                                      Placement* placement) {
+  std::string name = folder_of(to) + "/" + kTemporaryPrefix + "XXXXXX";
+  Fd out(::mkostemp(name.data(), O_CLOEXEC));
+  if (!out.ok()) return false;
+  Temporary temporary(name);
+  struct stat out_stat;
+  if (!fill(copy, out.get(), out_stat) || !out.close()) return false;
+  if (::rename(temporary.path().c_str(), to.c_str()) != 0) return false;
+  temporary.keep();
+  if (placement) *placement = {out_stat.st_dev, out_stat.st_ino};
+  return true;
+}
+
+// Writes all of the source into `out`. The permission bits and times follow where the file
+// system takes them: FAT and exFAT refuse what their mount options cannot represent, and the
+// contents are what the user asked for. A copy that stands in for a move is flushed on its own
+// where a flush of the whole file system would not reach it (FUSE).
+bool PosixFileSystem::fill(const Copy& copy, int out, struct stat& out_stat) {
+  if (!copy_contents(copy.in, out, copy.in_stat)) return false;
+  if (::fchmod(out, copy.in_stat.st_mode & 07777) != 0)
+    (void)::fchmod(out, copy.in_stat.st_mode & 0777);
+  const struct timespec times[2] = {copy.in_stat.st_atim, copy.in_stat.st_mtim};
+  (void)::futimens(out, times);
+  if (::fstat(out, &out_stat) != 0) return false;
+  if (copy.for_move && !flushed_by_syncfs(out, out_stat.st_dev) && ::fsync(out) != 0) return false;
+  return true;
+}
+
+// True when the target `to` that stands is the source: the same inode, or, on a FUSE file system
+// (where each spelling of a name has its own inode number), the same path but for case with the
+// same size and time.
+bool PosixFileSystem::same_file(const std::string& from, const struct stat& from_stat,
+                                const std::string& to, const struct stat& to_stat) const {
+  if (to_stat.st_dev == from_stat.st_dev && to_stat.st_ino == from_stat.st_ino) return true;
+  if (to_stat.st_size != from_stat.st_size || to_stat.st_mtim.tv_sec != from_stat.st_mtim.tv_sec ||
+      to_stat.st_mtim.tv_nsec != from_stat.st_mtim.tv_nsec)
+    return false;
+  if (case_key(collapsed(from)) != case_key(collapsed(to))) return false;
+  struct statfs where;
+  return ::statfs(to.c_str(), &where) == 0 && where.f_type == kFuseMagic;
+}
+
+bool PosixFileSystem::flushed_by_syncfs(int fd, dev_t device) {
+  const auto known = syncfs_reaches_.find(device);
+  if (known != syncfs_reaches_.end()) return known->second;
+  struct statfs where;
+  const bool reaches = ::fstatfs(fd, &where) == 0 && where.f_type != kFuseMagic;
+  syncfs_reaches_[device] = reaches;
+  return reaches;
+}
+
+Transfer PosixFileSystem::move_file(const std::string& from, const std::string& to) {
+  if (::renameat2(AT_FDCWD, from.c_str(), AT_FDCWD, to.c_str(), RENAME_NOREPLACE) == 0)
+    return Transfer::kDone;
   if (errno == EINVAL || errno == ENOSYS) {
     // A file system without the no-replace flag: a hard link fails the same way on a target.
     if (::link(from.c_str(), to.c_str()) == 0) {
       ::unlink(from.c_str());
-      return true;
+      return Transfer::kDone;
     }
+    // Nor hard links (FAT, exFAT): a plain rename where nothing stands at the target.
+    struct stat st;
+    if (errno != EEXIST && ::lstat(to.c_str(), &st) != 0 && errno == ENOENT &&
+        ::rename(from.c_str(), to.c_str()) == 0)
+      return Transfer::kDone;
   }
 
   // The copy that stands in for the move. The source is removed only once the copy is on disk
-  // (finish_moves), and only if it is still the file that was copied.
+  // (finish_moves), and only if the copy and the source are still what they were.
   struct stat source;
-  if (::lstat(from.c_str(), &source) != 0) return false;
-  dev_t target_device = 0;
-  if (!copy_replacing(from, to, &target_device)) return false;
-  pending_.push_back({from, source.st_dev, source.st_ino, target_device, folder_of(to)});
+  if (::lstat(from.c_str(), &source) != 0) return Transfer::kFailed;
+  Placement placement;
+  const Transfer copied = copy_replacing(from, to, &placement);
+  if (copied != Transfer::kDone) return copied;
+  pending_.push_back({from, source.st_dev, source.st_ino, to, placement, folder_of(to)});
   pending_bytes_ += static_cast<std::uint64_t>(source.st_size);
-  if (pending_.size() >= kBatchFiles || pending_bytes_ >= kBatchBytes) finish_moves();
-  return true;
+  if (pending_.size() >= kBatchFiles || pending_bytes_ >= kBatchBytes) remove_moved_sources();
+  return Transfer::kDone;
 }
 
-void PosixFileSystem::finish_moves() {
+std::size_t PosixFileSystem::finish_moves() {
+  remove_moved_sources();
+  const std::size_t kept = kept_sources_;
+  kept_sources_ = 0;
+  return kept;
+}
+
+void PosixFileSystem::remove_moved_sources() {
   if (pending_.empty()) return;
   // Flush each target file system once for the whole batch.
   std::map<dev_t, bool> flushed;
   for (const PendingRemoval& p : pending_) {
-    if (flushed.count(p.target_device)) continue;
+    if (flushed.count(p.placed.device)) continue;
     Fd folder(::open(p.target_folder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC));
-    flushed[p.target_device] = folder.ok() && ::syncfs(folder.get()) == 0;
+    flushed[p.placed.device] = folder.ok() && ::syncfs(folder.get()) == 0;
   }
   for (const PendingRemoval& p : pending_) {
-    if (!flushed[p.target_device]) continue;  // not known to be safe: the source stays
-    struct stat now;
-    if (::lstat(p.source.c_str(), &now) == 0 && now.st_dev == p.source_device &&
-        now.st_ino == p.source_inode)
-      ::unlink(p.source.c_str());
+    struct stat source, copy;
+    const bool safe = flushed[p.placed.device] && ::lstat(p.target.c_str(), &copy) == 0 &&
+                      copy.st_dev == p.placed.device && copy.st_ino == p.placed.inode &&
+                      ::lstat(p.source.c_str(), &source) == 0 &&
+                      source.st_dev == p.source_device && source.st_ino == p.source_inode;
+    if (!safe || ::unlink(p.source.c_str()) != 0) ++kept_sources_;
   }
   pending_.clear();
   pending_bytes_ = 0;
+}
+
+std::string PosixFileSystem::case_key(const std::string& path) const {
+  // The C.UTF-8 locale carries the Unicode case mappings, whatever locale the program runs in.
+  static const locale_t utf8 = ::newlocale(LC_CTYPE_MASK, "C.UTF-8", nullptr);
+  std::string key;
+  key.reserve(path.size());
+  for (std::size_t i = 0; i < path.size();) {
+    const auto b = static_cast<unsigned char>(path[i]);
+    if (b < 0x80) {
+      key += static_cast<char>(b >= 'a' && b <= 'z' ? b - 'a' + 'A' : b);
+      ++i;
+      continue;
+    }
+    // A UTF-8 sequence is folded as one character; bytes that form none are kept as they are.
+    const Utf8 c = decode_utf8(path, i);
+    if (c.length == 0 || !utf8) {
+      key += path[i++];
+      continue;
+    }
+    encode_utf8(static_cast<char32_t>(::towupper_l(static_cast<wint_t>(c.code), utf8)), key);
+    i += c.length;
+  }
+  return key;
 }
 
 std::unique_ptr<FileSystem> make_system_file_system() {

@@ -1,9 +1,12 @@
 // The file-system layer over POSIX calls.
 #pragma once
 
+#include <sys/stat.h>
 #include <sys/types.h>
 
 #include <cstdint>
+#include <map>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -38,10 +41,12 @@ class PosixFileSystem final : public FileSystem {
   std::uint32_t attributes(const std::string& path) override;
   std::optional<FileId> identity(const std::string& path) override;
 
+  std::string case_key(const std::string& path) const override;
+
   bool create_folder(const std::string& path) override;
-  bool copy_file(const std::string& from, const std::string& to) override;
-  bool move_file(const std::string& from, const std::string& to) override;
-  void finish_moves() override;
+  Transfer copy_file(const std::string& from, const std::string& to) override;
+  Transfer move_file(const std::string& from, const std::string& to) override;
+  std::size_t finish_moves() override;
 
   // The attribute query answered by stat alone, without the entry just delivered.
   static std::uint32_t stat_attributes(const std::string& path);
@@ -50,13 +55,35 @@ class PosixFileSystem final : public FileSystem {
   friend class PosixSearch;
   void remember(const PosixSearch* search, const std::string& name, unsigned char type);
   void forget(const PosixSearch* search);
-  bool copy_replacing(const std::string& from, const std::string& to, dev_t* target_device);
+  // The file a copy made, as it stood when it took the target's name.
+  struct Placement {
+    dev_t device = 0;
+    ino_t inode = 0;
+  };
+  // One copy under way: the open source and what it is.
+  struct Copy {
+    int in;
+    const struct stat& in_stat;
+    bool for_move;  // stands in for a move: must be on disk before the source goes
+  };
+  static constexpr long kFuseMagic = 0x65735546;
+
+  Transfer copy_replacing(const std::string& from, const std::string& to, Placement* placement);
+  std::optional<bool> copy_into_unnamed(const Copy& copy, const std::string& to,
+                                        Placement* placement);
+  bool copy_over_named(const Copy& copy, const std::string& to, Placement* placement);
+  bool fill(const Copy& copy, int out, struct stat& out_stat);
+  bool same_file(const std::string& from, const struct stat& from_stat, const std::string& to,
+                 const struct stat& to_stat) const;
+  bool flushed_by_syncfs(int fd, dev_t device);
+  void remove_moved_sources();
 
   struct PendingRemoval {
     std::string source;
     dev_t source_device;
     ino_t source_inode;
-    dev_t target_device;
+    std::string target;
+    Placement placed;
     std::string target_folder;
   };
 
@@ -65,6 +92,8 @@ class PosixFileSystem final : public FileSystem {
   unsigned char last_type_ = 0;
   std::vector<PendingRemoval> pending_;
   std::uint64_t pending_bytes_ = 0;
+  std::size_t kept_sources_ = 0;              // moves since finish_moves() that kept their source
+  std::map<dev_t, bool> syncfs_reaches_;      // per file system: does syncfs flush its files?
 };
 
 }  // namespace orvane

@@ -101,7 +101,7 @@ std::unique_ptr<DirectorySearch> Win32FileSystem::open_search(const std::string&
 
 std::uint32_t Win32FileSystem::attributes(const std::string& path) {
   const DWORD a = ::GetFileAttributesA(path.c_str());
-  return a == INVALID_FILE_ATTRIBUTES ? attr::kInvalid : (a & 0x37);
+  return a == INVALID_FILE_ATTRIBUTES ? attr::kInvalid : (a & attr::kListed);
 }
 
 std::optional<FileId> Win32FileSystem::identity(const std::string& path) {
@@ -118,24 +118,47 @@ bool Win32FileSystem::create_folder(const std::string& path) {
   return ::CreateDirectoryA(path.c_str(), nullptr) != 0;
 }
 
-bool Win32FileSystem::copy_file(const std::string& from, const std::string& to) {
-  // A target that is the source itself, or a hard link of it, would be truncated by the copy.
-  if (::GetFileAttributesA(to.c_str()) != INVALID_FILE_ATTRIBUTES) {
-    const auto source = identity(from);
-    if (source && source == identity(to)) return false;
-  }
-  return ::CopyFileA(from.c_str(), to.c_str(), FALSE) != 0;
+// Letters folded as Windows folds names: through the wide form, upper case.
+std::string Win32FileSystem::case_key(const std::string& path) const {
+  if (path.empty()) return path;
+  const int n = ::MultiByteToWideChar(CP_ACP, 0, path.data(), static_cast<int>(path.size()),
+                                      nullptr, 0);
+  if (n <= 0) return path;
+  std::wstring wide(static_cast<std::size_t>(n), L'\0');
+  ::MultiByteToWideChar(CP_ACP, 0, path.data(), static_cast<int>(path.size()), wide.data(), n);
+  ::CharUpperBuffW(wide.data(), static_cast<DWORD>(n));
+  return std::string(reinterpret_cast<const char*>(wide.data()), wide.size() * sizeof(wchar_t));
 }
 
-bool Win32FileSystem::move_file(const std::string& from, const std::string& to) {
-  if (::MoveFileA(from.c_str(), to.c_str())) return true;
-  if (!copy_file(from, to)) return false;
+// What stands at `to` when a transfer cannot go there: the source itself, a folder, or nothing
+// that explains it.
+Transfer Win32FileSystem::blocked(const std::string& from, const std::string& to) {
+  const DWORD a = ::GetFileAttributesA(to.c_str());
+  if (a == INVALID_FILE_ATTRIBUTES) return Transfer::kFailed;
+  if (a & FILE_ATTRIBUTE_DIRECTORY) return Transfer::kTargetIsFolder;
+  const auto source = identity(from);
+  if (source && source == identity(to)) return Transfer::kAlreadyThere;
+  return Transfer::kFailed;
+}
+
+Transfer Win32FileSystem::copy_file(const std::string& from, const std::string& to) {
+  // A target that is the source itself, or a hard link of it, would be truncated by the copy.
+  const Transfer standing = blocked(from, to);
+  if (standing == Transfer::kAlreadyThere || standing == Transfer::kTargetIsFolder)
+    return standing;
+  return ::CopyFileA(from.c_str(), to.c_str(), FALSE) ? Transfer::kDone : Transfer::kFailed;
+}
+
+Transfer Win32FileSystem::move_file(const std::string& from, const std::string& to) {
+  if (::MoveFileA(from.c_str(), to.c_str())) return Transfer::kDone;
+  const Transfer copied = copy_file(from, to);
+  if (copied != Transfer::kDone) return copied;
   // The source goes only once its copy is on disk.
   FileHandle copy(::CreateFileA(to.c_str(), GENERIC_WRITE, FILE_SHARE_READ, nullptr, OPEN_EXISTING,
                                 FILE_ATTRIBUTE_NORMAL, nullptr));
-  if (!copy.ok() || !::FlushFileBuffers(copy.get())) return true;
+  if (!copy.ok() || !::FlushFileBuffers(copy.get())) return Transfer::kDone;
   ::DeleteFileA(from.c_str());
-  return true;
+  return Transfer::kDone;
 }
 
 std::unique_ptr<FileSystem> make_system_file_system() {

@@ -25,10 +25,15 @@ class Win32FileSystem final : public FileSystem {
   std::uint32_t attributes(const std::string& path) override;
   std::optional<FileId> identity(const std::string& path) override;
 
+  std::string case_key(const std::string& path) const override;
+
   bool create_folder(const std::string& path) override;
-  bool copy_file(const std::string& from, const std::string& to) override;
-  bool move_file(const std::string& from, const std::string& to) override;
-  void finish_moves() override {}
+  Transfer copy_file(const std::string& from, const std::string& to) override;
+  Transfer move_file(const std::string& from, const std::string& to) override;
+  std::size_t finish_moves() override { return 0; }
+
+ private:
+  Transfer blocked(const std::string& from, const std::string& to);
 };
 
 }  // namespace orvane

@@ -1,8 +1,10 @@
 #include "sorting/run.h"
 
+#include <cstdint>
 #include <functional>
 #include <set>
 #include <string>
+#include <unordered_map>
 #include <unordered_set>
 
 #include "platform/path_rules.h"
@@ -11,28 +13,120 @@
 namespace orvane {
 namespace {
 
-// What this run's moves have put in place: their identities, so that a second spelling of one
-// target on a case-insensitive file system is recognised too, and their target paths, which
-// still protect a placed file when its identity cannot be read. Paths are kept as hashes to stay
-// small over a million moves; two paths that share a hash only keep a source where it is.
-struct Placed {
-  std::set<FileId> ids;
-  std::unordered_set<std::size_t> paths;
+// The files a run must not replace, and where the numbered names of each target go on.
+//
+// A file is kept when this run placed it (or found it already in place), or when it is itself
+// on the list, under the destination, and may not have been sorted yet: replacing it would leave
+// its bytes nowhere. Paths are compared the way a case-insensitive file system compares names
+// (runs of separators as one, letters folded), which holds there and on FUSE file systems that
+// give each spelling its own inode number; on a case-sensitive file system it only makes the run
+// more careful: a name that differs from a kept one only in case is numbered too. Placed files
+// are recognised by their identity as well, for any other spelling a file system takes as the
+// same. Paths are kept as 64-bit hashes so that a million items stay small: two paths that share
+// a hash only give a file a numbered name it did not need.
+class Keep {
+ public:
+  explicit Keep(FileSystem& fs) : fs_(fs), separator_(fs.separator()) {}
+
+  // Notes the listed items that lie under `destination`: they may stand at a target.
+  void note_listed(const ControlOps& ui, int count, const std::string& destination) {
+    std::string prefix = key(destination);
+    if (prefix.empty() || prefix.back() != separator_) prefix += separator_;
+    for (int i = 0; i < count; ++i) {
+      const std::string item = key(ui.item_text(控件::列表框1, i));
+      if (item.compare(0, prefix.size(), prefix) == 0) listed_.insert(hash(item));
+    }
+  }
+
+  // True when a file stands at `target` that `item` must not replace. An item that is its own
+  // target is left to the transfer, which finds it already in place.
+  bool kept(const std::string& target, const std::string& item) const {
+    const std::uint64_t h = hash(key(target));
+    if (placed_.count(h)) return true;
+    if (listed_.count(h) && !is_itself(target, item)) return true;
+    if (ids_.empty()) return false;
+    const auto standing = fs_.identity(target);
+    return standing && ids_.count(*standing);
+  }
+
+  void placed(const std::string& target) {
+    placed_.insert(hash(key(target)));
+    if (const auto id = fs_.identity(target)) ids_.insert(*id);
+  }
+
+  // The next number to try for the numbered names of `target`: numbers below it are taken.
+  unsigned& next_number(const std::string& target) {
+    return next_.try_emplace(hash(key(target)), 2u).first->second;
+  }
+
+ private:
+  // A run of separators reads as one.
+  std::string collapsed(const std::string& path) const {
+    std::string out;
+    out.reserve(path.size());
+    for (const char c : path)
+      if (c != separator_ || out.empty() || out.back() != separator_) out += c;
+    return out;
+  }
+  std::string key(const std::string& path) const { return fs_.case_key(collapsed(path)); }
+  static std::uint64_t hash(const std::string& key) { return std::hash<std::string>{}(key); }
+  // Only an exact spelling or an equal identity proves it: where neither does, the item is
+  // numbered beside what may be itself rather than risk replacing another file.
+  bool is_itself(const std::string& target, const std::string& item) const {
+    if (collapsed(target) == collapsed(item)) return true;
+    const auto a = fs_.identity(target);
+    return a && a == fs_.identity(item);
+  }
+
+  FileSystem& fs_;
+  const char separator_;
+  std::unordered_set<std::uint64_t> placed_, listed_;
+  std::set<FileId> ids_;
+  std::unordered_map<std::uint64_t, unsigned> next_;
 };
 
-// Moves `item` to `target` unless a move of this same run already put a file there: replacing
-// that file would leave it nowhere.
-void move_unless_placed(FileSystem& fs, const std::string& item, const std::string& target,
-                        Placed& placed) {
-  const std::size_t path = std::hash<std::string>{}(target);
-  if (placed.paths.count(path)) return;
-  if (!placed.ids.empty()) {
-    const auto standing = fs.identity(target);
-    if (standing && placed.ids.count(*standing)) return;
+// `name` with " (n)" before its extension, or at its end when the extension is all of the name
+// or there is none: "IMG_0001 (2).JPG", "changelog.Debian (2).gz", "copyright (2)", ".bashrc (2)".
+std::string numbered_name(const std::string& name, std::size_t extension, unsigned n) {
+  const std::size_t at = extension == 0 ? name.size() : extension;
+  return name.substr(0, at) + " (" + std::to_string(n) + ")" + name.substr(at);
+}
+
+bool carried_out(Transfer t) {
+  return t == Transfer::kDone || t == Transfer::kAlreadyThere;
+}
+
+// Copies or moves one item into `folder` under its own name or, when a file there must be kept
+// or a folder stands there, under the first free numbered name. True when the item was carried
+// out.
+bool sort_item(FileSystem& fs, Keep& keep, const std::string& item, const std::string& folder,
+               const std::string& name, bool moving) {
+  const auto transfer = [&](const std::string& target) {
+    const Transfer t = moving ? fs.move_file(item, target) : fs.copy_file(item, target);
+    if (carried_out(t)) keep.placed(target);
+    return t;
+  };
+  const std::string target = folder + fs.separator() + name;
+  if (!keep.kept(target, item)) {
+    const Transfer t = transfer(target);
+    if (t != Transfer::kTargetIsFolder) return carried_out(t);
   }
-  if (!fs.move_file(item, target)) return;
-  placed.paths.insert(path);
-  if (const auto id = fs.identity(target)) placed.ids.insert(*id);
+  const std::size_t extension = fs.extension_start(name);
+  unsigned& n = keep.next_number(target);
+  for (;; ++n) {
+    const std::string candidate = folder + fs.separator() + numbered_name(name, extension, n);
+    if (keep.kept(candidate, item)) continue;
+    const Transfer t = transfer(candidate);
+    if (t == Transfer::kTargetIsFolder) continue;
+    if (carried_out(t)) ++n;
+    return carried_out(t);
+  }
+}
+
+std::string closing_message(std::size_t left) {
+  if (left == 0) return native_text(kMessageDone);
+  return native_text(std::string(kMessageSomeLeftBefore) + std::to_string(left) +
+                     std::string(kMessageSomeLeftAfter));
 }
 
 }  // namespace
@@ -45,7 +139,9 @@ void 分类文件(ControlOps& ui, FileSystem& fs) {
 
   const std::string separator(1, fs.separator());
   const auto lead_byte = [&fs](unsigned char b) { return fs.is_lead_byte(b); };
-  Placed placed;
+  Keep keep(fs);
+  keep.note_listed(ui, count, destination);
+  std::size_t left = 0;  // items not carried out: their files are still where they were
 
   for (int i = 0; i < count; ++i) {
     const std::string item = ui.item_text(控件::列表框1, i);
@@ -53,18 +149,14 @@ void 分类文件(ControlOps& ui, FileSystem& fs) {
     const std::string folder_name = dot + 1 < item.size() ? item.substr(dot + 1) : std::string();
     const std::string folder_path = destination + separator + folder_name;
     fs.create_folder(folder_path);
-    const std::string target =
-        folder_path + separator + file_name_of(item, fs.separator(), lead_byte);
-    if (ui.ticked(控件::选择框1)) {
-      move_unless_placed(fs, item, target, placed);
-    } else {
-      fs.copy_file(item, target);
-    }
+    const std::string name = file_name_of(item, fs.separator(), lead_byte);
+    const bool moving = ui.ticked(控件::选择框1) != 0;
+    if (!sort_item(fs, keep, item, folder_path, name, moving)) ++left;
     ui.set_position(控件::进度条1, ui.position(控件::进度条1) + 1);
   }
 
-  fs.finish_moves();
-  ui.message_box(native_text(kMessageDone));
+  left += fs.finish_moves();
+  ui.message_box(closing_message(left));
 }
 
 }  // namespace orvane

@@ -103,13 +103,26 @@ class FakeFileSystem : public FileSystem {
     const Node* n = resolve(path);
     if (!n) return attr::kInvalid;
     if (n->kind == Kind::folder) return attr::kDirectory;
-    return n->delivered & 0x37 & ~attr::kDirectory;
+    return n->delivered & attr::kListed & ~attr::kDirectory;
   }
 
   std::optional<FileId> identity(const std::string& path) override {
     const Node* n = resolve(path);
     if (!n) return std::nullopt;
     return FileId{1, n->id};
+  }
+
+  // ASCII letters folded, lead bytes stepped over with their trail byte.
+  std::string case_key(const std::string& path) const override {
+    std::string k = path;
+    for (std::size_t i = 0; i < k.size(); ++i) {
+      if (is_lead_byte(static_cast<unsigned char>(k[i]))) {
+        ++i;
+        continue;
+      }
+      k[i] = static_cast<char>(std::toupper(static_cast<unsigned char>(k[i])));
+    }
+    return k;
   }
 
   bool create_folder(const std::string& path) override {
@@ -120,28 +133,31 @@ class FakeFileSystem : public FileSystem {
     return true;
   }
 
-  bool copy_file(const std::string& from, const std::string& to) override {
+  Transfer copy_file(const std::string& from, const std::string& to) override {
     log_.push_back("copy " + from + " -> " + to);
     return copy(from, to);
   }
 
-  bool move_file(const std::string& from, const std::string& to) override {
+  Transfer move_file(const std::string& from, const std::string& to) override {
     log_.push_back("move " + from + " -> " + to);
     const std::string t = collapse(to);
     const Node* source = resolve(from);
-    if (!source || source->kind != Kind::file) return false;
-    if (!resolve(t) && parent_is_folder(t)) {
+    if (!source || source->kind != Kind::file) return Transfer::kFailed;
+    if (!resolve(t) && parent_is_folder(t) && !failing_copies_.count(key(t))) {
       Node moved = *source;
       remove(from);
       place(t, std::move(moved));
-      return true;
+      return Transfer::kDone;
     }
-    if (!copy(from, to)) return false;
-    remove(from);
-    return true;
+    const Transfer copied = copy(from, to);
+    if (copied == Transfer::kDone) remove(from);
+    return copied;
   }
 
-  void finish_moves() override { log_.push_back("finish_moves"); }
+  std::size_t finish_moves() override {
+    log_.push_back("finish_moves");
+    return 0;
+  }
 
  private:
   enum class Kind { folder, file, link };
@@ -268,22 +284,25 @@ class FakeFileSystem : public FileSystem {
               e.end());
     }
   }
-  bool copy(const std::string& from, const std::string& to) {
+  // A read-only file at the target is refused, as Windows refuses it.
+  Transfer copy(const std::string& from, const std::string& to) {
     const std::string t = collapse(to);
-    if (failing_copies_.count(key(t))) return false;
+    if (failing_copies_.count(key(t))) return Transfer::kFailed;
     const Node* source = resolve(from);
-    if (!source || source->kind != Kind::file || !parent_is_folder(t)) return false;
+    if (!source || source->kind != Kind::file || !parent_is_folder(t)) return Transfer::kFailed;
     const Node* standing = resolve(t);
-    if (standing && (standing == source || standing->kind == Kind::folder)) return false;
+    if (standing == source) return Transfer::kAlreadyThere;
+    if (standing && standing->kind == Kind::folder) return Transfer::kTargetIsFolder;
+    if (standing && (standing->delivered & attr::kReadOnly)) return Transfer::kFailed;
     if (standing) {
       const_cast<Node*>(standing)->content = source->content;
       const_cast<Node*>(standing)->id = ++next_id_;
-      return true;
+      return Transfer::kDone;
     }
     Node copy = *source;
     copy.id = ++next_id_;
     place(t, std::move(copy));
-    return true;
+    return Transfer::kDone;
   }
 
   Options o_;

@@ -138,75 +138,82 @@ struct TargetCase {
   const char* name;
   const char* target;  // relative to the test folder
   void (*prepare)(const TempDir& dir);
-  bool copies;
+  Transfer result;
   // A file that must keep its content ("<missing>": must not come into being), or null.
   const char* witness;
   const char* witness_content;
 };
 
 const TargetCase kTargetCases[] = {
-    {"Nothing", "out/to.dat", [](const TempDir&) {}, true, nullptr, nullptr},
+    {"Nothing", "out/to.dat", [](const TempDir&) {}, Transfer::kDone, nullptr, nullptr},
     // The old file is replaced, not rewritten: a second name of it keeps the old bytes.
     {"AFile", "out/to.dat",
      [](const TempDir& d) {
        testing::write_file(d / "out/to.dat", "old");
        ASSERT_EQ(::link((d / "out/to.dat").c_str(), (d / "keep").c_str()), 0);
      },
-     true, "keep", "old"},
+     Transfer::kDone, "keep", "old"},
     {"ALinkToAnotherFile", "out/to.dat",
      [](const TempDir& d) {
        testing::write_file(d / "other.dat", "other");
        ASSERT_EQ(::symlink((d / "other.dat").c_str(), (d / "out/to.dat").c_str()), 0);
      },
-     true, "other.dat", "other"},
+     Transfer::kDone, "other.dat", "other"},
     {"ADanglingLink", "out/to.dat",
      [](const TempDir& d) {
        ASSERT_EQ(::symlink((d / "nowhere.dat").c_str(), (d / "out/to.dat").c_str()), 0);
      },
-     true, "nowhere.dat", "<missing>"},
+     Transfer::kDone, "nowhere.dat", "<missing>"},
     {"ALinkToTheSource", "out/to.dat",
      [](const TempDir& d) {
        ASSERT_EQ(::symlink((d / "from.dat").c_str(), (d / "out/to.dat").c_str()), 0);
      },
-     true, nullptr, nullptr},
+     Transfer::kDone, nullptr, nullptr},
     {"ALinkToAFolder", "out/to.dat",
      [](const TempDir& d) {
        testing::make_dirs(d / "folder");
        testing::write_file(d / "folder/inside", "inside");
        ASSERT_EQ(::symlink((d / "folder").c_str(), (d / "out/to.dat").c_str()), 0);
      },
-     true, "folder/inside", "inside"},
-    {"TheSourceItself", "from.dat", [](const TempDir&) {}, false, nullptr, nullptr},
-    {"TheSourceByAnotherPath", "out/../from.dat", [](const TempDir&) {}, false, nullptr, nullptr},
+     Transfer::kDone, "folder/inside", "inside"},
+    {"TheSourceItself", "from.dat", [](const TempDir&) {}, Transfer::kAlreadyThere, nullptr, nullptr},
+    {"TheSourceByAnotherPath", "out/../from.dat", [](const TempDir&) {}, Transfer::kAlreadyThere, nullptr, nullptr},
     {"AHardLinkOfTheSource", "out/to.dat",
      [](const TempDir& d) {
        ASSERT_EQ(::link((d / "from.dat").c_str(), (d / "out/to.dat").c_str()), 0);
      },
-     false, nullptr, nullptr},
+     Transfer::kAlreadyThere, nullptr, nullptr},
     {"AFolder", "out/to.dat",
      [](const TempDir& d) {
        testing::make_dirs(d / "out/to.dat");
        testing::write_file(d / "out/to.dat/inside", "inside");
      },
-     false, "out/to.dat/inside", "inside"},
+     Transfer::kTargetIsFolder, "out/to.dat/inside", "inside"},
+    // No write bit at all: read-only, as Windows has it, whoever runs the copy.
+    {"AReadOnlyFile", "out/to.dat",
+     [](const TempDir& d) {
+       testing::write_file(d / "out/to.dat", "old");
+       ASSERT_EQ(::chmod((d / "out/to.dat").c_str(), 0444), 0);
+     },
+     Transfer::kFailed, "out/to.dat", "old"},
 };
 
 struct PosixCopyTarget : PosixCopy, ::testing::WithParamInterface<TargetCase> {};
 
-TEST_P(PosixCopyTarget, ReplacesWhatStandsThereUnlessItIsTheSourceOrAFolder) {
+TEST_P(PosixCopyTarget, ReplacesWhatStandsThereUnlessItIsTheSourceAFolderOrReadOnly) {
   const TargetCase& c = GetParam();
   ASSERT_NO_FATAL_FAILURE(c.prepare(dir));
   const std::string target = dir / c.target;
   const struct stat source_before = status(from);
   const struct stat target_before = status(target);
 
-  EXPECT_EQ(fs.copy_file(from, target), c.copies);
+  EXPECT_EQ(fs.copy_file(from, target), c.result);
 
   EXPECT_EQ(testing::read_file(from), "new bytes");
   EXPECT_EQ(status(from).st_ino, source_before.st_ino);
   EXPECT_EQ(status(from).st_nlink, source_before.st_nlink);
   const struct stat target_after = status(target);
-  if (c.copies) {
+  if (c.result == Transfer::kDone) {
     EXPECT_TRUE(is_regular(target));
     EXPECT_EQ(testing::read_file(target), "new bytes");
     EXPECT_NE(target_after.st_ino, source_before.st_ino);
@@ -231,7 +238,7 @@ TEST_F(PosixCopy, WritesATemporaryInTheTargetFolderAndRenamesItOverTheTarget) {
                                 IN_CREATE | IN_MODIFY | IN_MOVED_FROM | IN_MOVED_TO),
             0);
 
-  ASSERT_TRUE(fs.copy_file(from, to));
+  ASSERT_EQ(Transfer::kDone, fs.copy_file(from, to));
 
   std::vector<std::string> events;
   alignas(inotify_event) char buffer[8192];
@@ -267,7 +274,7 @@ TEST_P(PosixCopyMetadata, KeepsPermissionBitsAndModificationTime) {
   ASSERT_NO_FATAL_FAILURE(set_mode_and_time(from, GetParam(), 1234567890, 123456789));
   const struct stat source = status(from);
 
-  ASSERT_TRUE(fs.copy_file(from, to));
+  ASSERT_EQ(Transfer::kDone, fs.copy_file(from, to));
   expect_same_metadata(to, source);
   EXPECT_EQ(testing::read_file(to), "new bytes");
 }
@@ -286,7 +293,7 @@ TEST_P(PosixCopyContent, CopiesEveryByte) {
   const std::string bytes = pattern(GetParam());
   testing::write_file(from, bytes);
   testing::write_file(to, "an old target longer than some of the sources");
-  ASSERT_TRUE(fs.copy_file(from, to));
+  ASSERT_EQ(Transfer::kDone, fs.copy_file(from, to));
   EXPECT_TRUE(testing::read_file(to) == bytes)
       << "sizes " << testing::read_file(to).size() << " and " << bytes.size();
 }
@@ -300,7 +307,7 @@ TEST_F(PosixCopy, FileThatReportsNoSizeStillHasItsContentCopied) {
   const std::string expected = testing::read_file("/proc/version");
   ASSERT_NE(expected, "<missing>");
   ASSERT_FALSE(expected.empty());
-  ASSERT_TRUE(fs.copy_file("/proc/version", to));
+  ASSERT_EQ(Transfer::kDone, fs.copy_file("/proc/version", to));
   EXPECT_EQ(testing::read_file(to), expected);
 }
 
@@ -333,7 +340,7 @@ TEST_P(PosixCopyOddSource, FailsAtOnceAndLeavesTheTarget) {
   const struct stat target_before = status(to);
   {
     Deadline deadline(20);
-    EXPECT_FALSE(fs.copy_file(odd, to));
+    EXPECT_EQ(fs.copy_file(odd, to), Transfer::kFailed);
   }
   EXPECT_EQ(testing::read_file(to), "old");
   EXPECT_EQ(status(to).st_ino, target_before.st_ino);
@@ -366,7 +373,7 @@ TEST_P(PosixCopyMidway, RemovesTheTemporaryAndLeavesTheOldTarget) {
   bool copied = true;
   {
     FileSizeLimit limit(c.file_size_limit);
-    copied = fs.copy_file(source, to);
+    copied = fs.copy_file(source, to) == Transfer::kDone;
   }
   EXPECT_FALSE(copied);
   EXPECT_EQ(testing::read_file(to), "old");
@@ -405,7 +412,7 @@ TEST_P(PosixCopyPermissions, FailsCleanlyWhereTheUserMayNotReadOrWrite) {
   // change its user does not pass for a failed copy.
   EXPECT_TRUE(testing::as_unprivileged_user([&] {
     PosixFileSystem user_fs;
-    return user_fs.copy_file(source, target) == c.copies;
+    return (user_fs.copy_file(source, target) == Transfer::kDone) == c.copies;
   }));
   EXPECT_EQ(testing::read_file(to), c.copies ? "new bytes" : "old");
   EXPECT_EQ(temporaries(dir.path()), std::vector<std::string>{});
@@ -447,7 +454,7 @@ struct PosixMove : ::testing::Test {
 
 TEST_F(PosixMove, FreeTargetIsARenameDoneAtOnce) {
   const ino_t inode = status(from).st_ino;
-  ASSERT_TRUE(fs.move_file(from, to));
+  ASSERT_EQ(Transfer::kDone, fs.move_file(from, to));
   EXPECT_FALSE(testing::exists(from));
   EXPECT_EQ(status(to).st_ino, inode);
   EXPECT_EQ(testing::read_file(to), "moved bytes");
@@ -455,7 +462,7 @@ TEST_F(PosixMove, FreeTargetIsARenameDoneAtOnce) {
 
 TEST_F(PosixMove, StandingTargetIsReplacedByACopyAndTheSourceGoesAtTheEnd) {
   testing::write_file(to, "old");
-  ASSERT_TRUE(fs.move_file(from, to));
+  ASSERT_EQ(Transfer::kDone, fs.move_file(from, to));
   // Not renamed over the target: the source is still there, the target is a copy.
   EXPECT_EQ(testing::read_file(from), "moved bytes");
   EXPECT_EQ(testing::read_file(to), "moved bytes");
@@ -493,7 +500,7 @@ struct PosixMoveSourceChange : PosixMove, ::testing::WithParamInterface<SourceCh
 
 TEST_P(PosixMoveSourceChange, SourceIsRemovedOnlyWhileItIsTheFileThatWasCopied) {
   testing::write_file(to, "old");
-  ASSERT_TRUE(fs.move_file(from, to));
+  ASSERT_EQ(Transfer::kDone, fs.move_file(from, to));
   ASSERT_NO_FATAL_FAILURE(GetParam().change(from, dir));
   const struct stat before = status(from);
   fs.finish_moves();
@@ -541,7 +548,7 @@ TEST_P(PosixMoveFailure, FailsAndChangesNothing) {
   ASSERT_NO_FATAL_FAILURE(GetParam().prepare(dir));
   const auto before = contents_under(dir.path());
   const struct stat source_before = status(from);
-  EXPECT_FALSE(fs.move_file(from, dir / GetParam().target));
+  EXPECT_EQ(fs.move_file(from, dir / GetParam().target), Transfer::kFailed);
   fs.finish_moves();
   EXPECT_EQ(contents_under(dir.path()), before);
   EXPECT_EQ(status(from).st_ino, source_before.st_ino);
@@ -559,10 +566,10 @@ TEST_F(PosixMove, SourcesOfAFullBatchAreRemovedWithoutWaitingForTheEnd) {
     testing::write_file(dir / ("out/" + std::to_string(i)), "old");
   }
   for (std::size_t i = 0; i + 1 < n; ++i)
-    ASSERT_TRUE(
+    ASSERT_EQ(Transfer::kDone,
         fs.move_file(dir / ("src/" + std::to_string(i)), dir / ("out/" + std::to_string(i))));
   EXPECT_EQ(testing::files_under(dir / "src").size(), n);
-  ASSERT_TRUE(
+  ASSERT_EQ(Transfer::kDone,
       fs.move_file(dir / ("src/" + std::to_string(n - 1)), dir / ("out/" + std::to_string(n - 1))));
   EXPECT_EQ(testing::files_under(dir / "src"), std::vector<std::string>{});
   EXPECT_EQ(contents_under(dir / "out").size(), n);
@@ -587,8 +594,8 @@ TEST_F(PosixMoveAcross, CopiesThenRemovesTheSourceOnlyWhenTheMovesFinish) {
   const struct stat small_source = status(from / "small.txt");
   const struct stat big_source = status(from / "big.bin");
 
-  ASSERT_TRUE(fs.move_file(from / "small.txt", to / "small.txt"));
-  ASSERT_TRUE(fs.move_file(from / "big.bin", to / "big.bin"));
+  ASSERT_EQ(Transfer::kDone, fs.move_file(from / "small.txt", to / "small.txt"));
+  ASSERT_EQ(Transfer::kDone, fs.move_file(from / "big.bin", to / "big.bin"));
   EXPECT_EQ(testing::read_file(from / "small.txt"), "small");
   EXPECT_TRUE(testing::read_file(from / "big.bin") == big);
 
@@ -608,7 +615,7 @@ TEST_F(PosixMoveAcross, FifoReachedThroughALinkFailsAtOnce) {
   ASSERT_EQ(::symlink("fifo", (from / "pipe").c_str()), 0);
   {
     Deadline deadline(20);
-    EXPECT_FALSE(fs.move_file(from / "pipe", *places.disk / "pipe"));
+    EXPECT_EQ(fs.move_file(from / "pipe", *places.disk / "pipe"), Transfer::kFailed);
     fs.finish_moves();
   }
   EXPECT_TRUE(testing::exists(from / "pipe"));

@@ -108,23 +108,26 @@ class FaultyFileSystem : public FileSystem {
     if (strike(Op::create_folder)) return false;
     return real_.create_folder(path);
   }
-  bool copy_file(const std::string& from, const std::string& to) override {
+  std::string case_key(const std::string& path) const override { return real_.case_key(path); }
+  Transfer copy_file(const std::string& from, const std::string& to) override {
     const Rule* rule = strike(Op::copy_file);
     if (!rule) return real_.copy_file(from, to);
     if (rule->how == Fault::refuse) return failed();
     FileSizeLimit limit(rule->limit);
-    return real_.copy_file(from, to) || failed();
+    return reported(real_.copy_file(from, to));
   }
-  bool move_file(const std::string& from, const std::string& to) override {
+  Transfer move_file(const std::string& from, const std::string& to) override {
     const Rule* rule = strike(Op::move_file);
     if (!rule) return real_.move_file(from, to);
     if (rule->how == Fault::refuse) return failed();
     FileSizeLimit limit(rule->limit);
-    return real_.move_file(from, to) || failed();
+    return reported(real_.move_file(from, to));
   }
-  void finish_moves() override {
-    if (strike(Op::finish_moves)) return;
-    real_.finish_moves();
+  // A struck call leaves the moves pending in the real layer, as a failed flush would; its
+  // destructor removes their sources once safe.
+  std::size_t finish_moves() override {
+    if (strike(Op::finish_moves)) return 0;
+    return real_.finish_moves();
   }
 
  private:
@@ -150,9 +153,13 @@ class FaultyFileSystem : public FileSystem {
     std::unique_ptr<DirectorySearch> real_;
   };
 
-  bool failed() {
+  Transfer failed() {
     ++struck_failures_;
-    return false;
+    return Transfer::kFailed;
+  }
+  Transfer reported(Transfer t) {
+    if (t != Transfer::kDone && t != Transfer::kAlreadyThere) ++struck_failures_;
+    return t;
   }
 
   // Counts a call of `op`; the rule that strikes it, or null.
