@@ -128,6 +128,9 @@ const Item kItems[] = {
     {"p1/a.jpg"},
     {"p2/A.JPG"},
     {"p3/a.Jpg"},
+    // The same beyond ASCII: exFAT folds these too.
+    {"u1/Ärger.txt"},
+    {"u2/ärger.txt"},
     // One name in three folders.
     {"f1/same.txt"},
     {"f2/same.txt"},
@@ -237,11 +240,14 @@ TEST_P(RealFileSystem, SortsWhatItCanAndLosesNothing) {
     // One file large enough to be copied in more than one piece.
     const std::size_t size = seed == 1 ? 300 << 10 : 100 + 517 * seed;
     std::string bytes = testing::distinct_bytes(size, seed++);
-    if (!write_new(src + "/" + item.rel, bytes)) continue;
+    if (!write_new(src + "/" + item.rel, bytes)) {
+      // Only a name the file system refuses may be missing from a source on that file system.
+      ASSERT_TRUE(!other && !takes[item.rel]) << "cannot write the source " << item.rel;
+      continue;
+    }
     content[item.rel] = std::move(bytes);
     items.push_back(&item);
   }
-  ASSERT_GE(items.size(), std::size(kItems) - 2);
   const std::string old_standing = "old standing", old_locked = "old locked";
   ASSERT_TRUE(write_new(dst + "/txt/standing.txt", old_standing));
   ASSERT_TRUE(write_new(dst + "/txt/locked.txt", old_locked));
