@@ -247,6 +247,32 @@ reference=$(digest "$dest_o")
 check_same "the batched cp" "$dest_b"
 rm -rf "$dest_o" "$dest_b"
 
+# Same names -------------------------------------------------------------------------------------
+# A tree where 90 % of the files take one of a few dozen names, so that thousands of items share
+# each target and go under numbered names, against the copy run of the tree with unique names.
+same_tree="$scratch/same-names"
+note "writing $files files, 90 % of them sharing names, into $same_tree"
+generate "$same_tree" "" --files "$files" --shared-names 90
+same_names_orvane() {
+  fresh "$dest_o"
+  settle_disk
+  orvane same.orvane copy "$same_tree" "$dest_o"
+}
+unique_names_orvane() {
+  fresh "$dest_b"
+  settle_disk
+  orvane same.unique copy "$tree" "$dest_b"
+}
+note "copy run, $files files sharing names"
+interleave "$reps" same_names_orvane unique_names_orvane
+same_sorted=$(find "$dest_o" -type f | wc -l)
+same_numbered=$(find "$dest_o" -type f -name '* ([0-9]*)*' | wc -l)
+if ((same_sorted != $(summary_of "$same_tree" files))); then
+  echo "run.sh: the copy run of the tree of shared names left $same_sorted files, not $(summary_of "$same_tree" files)" >&2
+  exit 1
+fi
+rm -rf "$dest_o" "$dest_b" "$same_tree"
+
 # Large files ------------------------------------------------------------------------------------
 load_groups "$scratch/big-groups"
 big_orvane() {
@@ -493,6 +519,7 @@ if ((scan_big)); then
   row "scan, $scan_big files (s)" scan.big.orvane '`find -type f`' scan.big.find "<=" 1.25
 fi
 row "copy run, $files files (s)" copy.orvane 'batched `cp -t`' copy.cp "<=" 1.1
+row "copy run, $files files, 90 % sharing names (s)" same.orvane 'Orvane, unique names' same.unique "" ""
 row "copy run, $big_count × $big_mib MiB (MB/s)" big.orvane '`cp -t`' big.cp ">=" 0.9 rate "$big_bytes"
 row "move run, one file system (s)" move.orvane 'batched `mv -t`' move.mv "<=" 1.1
 row "move run, tmpfs to disk (s)" cross.orvane 'batched `mv -t`' cross.mv "<=" 1.5
@@ -564,6 +591,10 @@ mkdir -p "$(dirname "$out")"
   echo "  folders and one \`xargs -0 cp -t FOLDER\` per folder of extension. Both destinations are"
   echo "  compared (names and sizes) once. Before every step, \`sync -f\` writes back what the step"
   echo "  before left (untimed)."
+  echo "- **Copy run, shared names**: the copy run of a tree of $files files in which 90 % take one"
+  echo "  of 24 common names (copyright, Makefile, IMG_0001.JPG ...), against Orvane's own copy run"
+  echo "  of the tree with unique names: $same_numbered of the $same_sorted files went under"
+  echo "  numbered names, each found from the next free number kept per target, not by probing."
   echo "- **Move run**: the same with the check box ticked and \`mv -t\`, each on a fresh copy of the"
   echo "  tree (\`cp -a\`, untimed): on one file system, and from tmpfs to the disk, where Orvane"
   echo "  copies, flushes the target file system (\`syncfs\`, once every 1,024 files or 512 MiB) and"

@@ -1,13 +1,16 @@
 // Writes the trees the benchmarks sort: the same seed and count always give the same folders,
 // names and contents.
 //
-//   orvane_bench_tree --root DIR --files N [--seed S] [--empty] [--utf8-names] [--groups DIR]
+//   orvane_bench_tree --root DIR --files N [--seed S] [--empty] [--shared-names P] [--utf8-names]
+//                     [--groups DIR]
 //   orvane_bench_tree --root DIR --big K [--big-mib M] [--seed S] [--groups DIR]
 //
 // The first form writes N files of 0 to 8 KiB (or empty ones with --empty) into folders up to
-// eight levels deep (with --utf8-names every name is UTF-8: the Latin-1 bytes among them become
-// the characters they stand for, as file systems that keep names in Unicode, exFAT among them,
-// take no other); the second writes K files of M MiB (64 by default) in one folder. With
+// eight levels deep (with --shared-names, P percent of them named after a few dozen common
+// names, as copyright, Makefile or IMG_0001.JPG recur across a real tree, and so share their
+// targets; with --utf8-names every name is UTF-8: the Latin-1 bytes among them become the
+// characters they stand for, as file systems that keep names in Unicode, exFAT among them, take
+// no other); the second writes K files of M MiB (64 by default) in one folder. With
 // --groups, the files are also listed by the folder of the destination that Orvane gives them:
 // for each such folder, NNNN.dir holds its name (empty for the destination itself) and NNNN.lst
 // the paths of its files relative to the root, each ended by a NUL byte, for `xargs -0`.
@@ -195,8 +198,25 @@ struct Options {
   std::uint64_t big_mib = 64;
   std::uint64_t seed = 1;
   bool empty = false;
+  double shared = 0;  // the share of files named from kSharedNames
   bool utf8_names = false;
 };
+
+// Names that recur across a tree: each stands for thousands of files when --shared-names is high.
+constexpr std::array<std::string_view, 24> kSharedNames = {{
+    "copyright",    "changelog.Debian.gz",
+    "changelog.gz", "Makefile",
+    "README",       "index.html",
+    "IMG_0001.JPG", "IMG_0002.JPG",
+    "DSC_0001.jpg", "Thumbs.db",
+    ".gitignore",   "LICENSE",
+    "style.css",    "main.c",
+    "__init__.py",  "package.json",
+    "icon.png",     "notes.txt",
+    "data.csv",     "report.pdf",
+    "config.xml",   "setup.py",
+    "test.sh",      "logo.svg",
+}};
 
 Options parse(int argc, char** argv) {
   Options o;
@@ -223,6 +243,8 @@ Options parse(int argc, char** argv) {
       o.seed = std::stoull(value());
     } else if (a == "--empty") {
       o.empty = true;
+    } else if (a == "--shared-names") {
+      o.shared = std::stod(value()) / 100.0;
     } else if (a == "--utf8-names") {
       o.utf8_names = true;
     } else {
@@ -232,8 +254,8 @@ Options parse(int argc, char** argv) {
   }
   if (o.root.empty() || (o.files == 0) == (o.big == 0)) {
     std::fprintf(stderr,
-                 "usage: orvane_bench_tree --root DIR (--files N [--empty] [--utf8-names] | "
-                 "--big K [--big-mib M]) [--seed S] [--groups DIR]\n");
+                 "usage: orvane_bench_tree --root DIR (--files N [--empty] [--shared-names P] "
+                 "[--utf8-names] | --big K [--big-mib M]) [--seed S] [--groups DIR]\n");
     std::exit(2);
   }
   return o;
@@ -332,6 +354,8 @@ void write_small_tree(const Options& o, Rng& rng, Writer& writer, Tree& t) {
   double tails_total = 0;
   for (const Weighted& w : kTails) tails_total += w.weight;
   std::size_t dotfiles_used = 0;
+  // Paths written so far, when names are shared: a folder holds each name once.
+  std::set<std::string> written(t.folders.begin(), t.folders.end());
 
   for (std::uint64_t n = 0; n < o.files; ++n) {
     const double r = rng.unit() * total;
@@ -340,7 +364,11 @@ void write_small_tree(const Options& o, Rng& rng, Writer& writer, Tree& t) {
     const std::size_t f = std::min(folder, folder_count - 1);
 
     std::string name;
-    if (rng.unit() < 0.015) {
+    if (o.shared > 0 && rng.unit() < o.shared) {
+      name = kSharedNames[rng.below(kSharedNames.size())];
+      if (written.count(t.folders[f].empty() ? name : t.folders[f] + "/" + name))
+        name = std::string(kWords[rng.below(kWords.size())]) + "_" + std::to_string(n) + "_" + name;
+    } else if (rng.unit() < 0.015) {
       // A dotfile: a known name the first times, then hidden names with an extension.
       if (dotfiles_used < kDotfiles.size()) {
         name = kDotfiles[dotfiles_used++];
@@ -355,6 +383,7 @@ void write_small_tree(const Options& o, Rng& rng, Writer& writer, Tree& t) {
     }
     if (o.utf8_names) name = utf8_of(name);
     const std::string rel = t.folders[f].empty() ? name : t.folders[f] + "/" + name;
+    if (o.shared > 0) written.insert(rel);
 
     std::uint64_t size = 0;
     if (!o.empty && rng.unit() >= 0.06) {

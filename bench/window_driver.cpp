@@ -26,6 +26,7 @@
 #include <vector>
 
 #include "platform/file_system.h"
+#include "tests/closing_message.h"
 #include "window/qt/main_window.h"
 #include "window/texts.h"
 
@@ -69,14 +70,14 @@ class Driver {
   void click(控件 button) { static_cast<QPushButton*>(window_.widget(button))->click(); }
   void tick() { static_cast<QCheckBox*>(window_.widget(控件::选择框1))->setChecked(true); }
   int items() const { return window_.item_count(控件::列表框1); }
+  std::string item_text(int i) const { return window_.item_text(控件::列表框1, i); }
   std::size_t path_bytes() const {
     std::size_t total = 0;
     for (int i = 0; i < items(); ++i) total += window_.item_text(控件::列表框1, i).size();
     return total;
   }
-  bool ended_with_done() const {
-    return !messages_.empty() && messages_.back() == orvane::native_text(orvane::kMessageDone);
-  }
+  // How many items the closing message says were left where they were; -1 without one.
+  long left() const { return messages_.size() == 1 ? orvane::testing::left_in(messages_[0]) : -1; }
 
   // Lets the window do what the click left for the event loop: the list box learns of the new
   // rows, lays them out and paints them.
@@ -134,6 +135,12 @@ int main(int argc, char** argv) {
     return 1;
   }
 
+  // ORVANE_BENCH_LIST=FILE: the listed paths, each ended by a NUL byte, for checking a run.
+  if (const char* list_file = std::getenv("ORVANE_BENCH_LIST")) {
+    std::ofstream list(list_file, std::ios::binary);
+    for (int i = 0; i < d.items(); ++i) list << d.item_text(i) << '\0';
+  }
+
   if (mode == "scan") {
     std::printf("seconds=%.6f handler_seconds=%.6f items=%d\n", scan, handler, d.items());
   } else if (mode == "memory") {
@@ -152,11 +159,11 @@ int main(int argc, char** argv) {
     const Clock::time_point run_start = Clock::now();
     d.click(控件::开始分类按钮);
     const double seconds = seconds_since(run_start);
-    if (!d.ended_with_done()) {
+    if (d.left() < 0) {
       std::fprintf(stderr, "orvane_bench_window: the run did not report its end\n");
       return 1;
     }
-    std::printf("seconds=%.6f items=%d\n", seconds, d.items());
+    std::printf("seconds=%.6f items=%d left=%ld\n", seconds, d.items(), d.left());
   }
   return 0;
 }

@@ -13,10 +13,10 @@
 #include <wctype.h>
 
 #include <cerrno>
-#include <optional>
 #include <cstdio>
 #include <cstdlib>
 #include <map>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -140,7 +140,10 @@ struct Utf8 {
 // The UTF-8 character that starts at `at` (never an ASCII byte).
 Utf8 decode_utf8(const std::string& s, std::size_t at) {
   const auto b = static_cast<unsigned char>(s[at]);
-  const std::size_t length = b >= 0xF0 && b <= 0xF4 ? 4 : b >= 0xE0 ? 3 : b >= 0xC2 && b < 0xE0 ? 2 : 0;
+  const std::size_t length = b >= 0xF0 && b <= 0xF4  ? 4
+                             : b >= 0xE0             ? 3
+                             : b >= 0xC2 && b < 0xE0 ? 2
+                                                     : 0;
   if (length == 0 || at + length > s.size()) return {};
   char32_t code = b & (0x7F >> length);
   for (std::size_t k = 1; k < length; ++k) {
@@ -455,8 +458,8 @@ void PosixFileSystem::remove_moved_sources() {
     struct stat source, copy;
     const bool safe = flushed[p.placed.device] && ::lstat(p.target.c_str(), &copy) == 0 &&
                       copy.st_dev == p.placed.device && copy.st_ino == p.placed.inode &&
-                      ::lstat(p.source.c_str(), &source) == 0 &&
-                      source.st_dev == p.source_device && source.st_ino == p.source_inode;
+                      ::lstat(p.source.c_str(), &source) == 0 && source.st_dev == p.source_device &&
+                      source.st_ino == p.source_inode;
     if (!safe || ::unlink(p.source.c_str()) != 0) ++kept_sources_;
   }
   pending_.clear();

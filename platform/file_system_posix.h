@@ -92,8 +92,8 @@ class PosixFileSystem final : public FileSystem {
   unsigned char last_type_ = 0;
   std::vector<PendingRemoval> pending_;
   std::uint64_t pending_bytes_ = 0;
-  std::size_t kept_sources_ = 0;              // moves since finish_moves() that kept their source
-  std::map<dev_t, bool> syncfs_reaches_;      // per file system: does syncfs flush its files?
+  std::size_t kept_sources_ = 0;          // moves since finish_moves() that kept their source
+  std::map<dev_t, bool> syncfs_reaches_;  // per file system: does syncfs flush its files?
 };
 
 }  // namespace orvane

@@ -4,6 +4,7 @@
 #include <windows.h>
 
 #include <string>
+#include <vector>
 
 #include "platform/path_rules.h"
 
@@ -21,9 +22,54 @@ class FileHandle {
   }
   bool ok() const { return h_ != INVALID_HANDLE_VALUE; }
   HANDLE get() const { return h_; }
+  // Closes now and says whether the close succeeded: for a written file a failed close can mean
+  // lost data.
+  bool close() {
+    const HANDLE h = h_;
+    h_ = INVALID_HANDLE_VALUE;
+    return h == INVALID_HANDLE_VALUE || ::CloseHandle(h) != 0;
+  }
 
  private:
   HANDLE h_;
+};
+
+// A file this layer created and is filling, removed again unless it was put in place.
+class NewFile {
+ public:
+  NewFile(std::string path, HANDLE h) : path_(std::move(path)), handle_(h) {}
+  NewFile(const NewFile&) = delete;
+  NewFile& operator=(const NewFile&) = delete;
+  ~NewFile() {
+    if (!kept_) discard();
+  }
+  bool ok() const { return handle_.ok(); }
+  HANDLE get() const { return handle_.get(); }
+  bool close() { return handle_.close(); }
+  const std::string& path() const { return path_; }
+  void keep() { kept_ = true; }
+
+ private:
+  void discard() {
+    if (handle_.ok()) {
+      // While it is open, the file goes through its handle: exactly this file, whatever name it
+      // has by then. A read-only bit set on it would refuse the removal.
+      FILE_BASIC_INFO basic{};
+      basic.FileAttributes = FILE_ATTRIBUTE_NORMAL;
+      ::SetFileInformationByHandle(handle_.get(), FileBasicInfo, &basic, sizeof basic);
+      FILE_DISPOSITION_INFO gone{TRUE};
+      const bool marked =
+          ::SetFileInformationByHandle(handle_.get(), FileDispositionInfo, &gone, sizeof gone);
+      handle_.close();
+      if (marked) return;
+    }
+    ::SetFileAttributesA(path_.c_str(), FILE_ATTRIBUTE_NORMAL);
+    ::DeleteFileA(path_.c_str());
+  }
+
+  std::string path_;
+  FileHandle handle_;
+  bool kept_ = false;
 };
 
 // One folder being enumerated with FindFirstFileA / FindNextFileA.
@@ -48,6 +94,87 @@ class Win32Search final : public DirectorySearch {
 
 bool ansi_lead_byte(unsigned char b) {
   return ::IsDBCSLeadByte(b) != 0;
+}
+
+FileId id_of(const BY_HANDLE_FILE_INFORMATION& info) {
+  return FileId{info.dwVolumeSerialNumber,
+                (static_cast<std::uint64_t>(info.nFileIndexHigh) << 32) | info.nFileIndexLow};
+}
+
+// The folder part of `path` with its separator ("D:\out\jpg\" for "D:\out\jpg\a.jpg"); a
+// trail byte 0x5C of a GBK character is no separator.
+std::string folder_with_separator(const std::string& path) {
+  return path.substr(0, path.size() - file_name_of(path, '\\', ansi_lead_byte).size());
+}
+
+// A new file no one else has: created exclusively, open for writing and for its own removal.
+HANDLE create_new(const std::string& path) {
+  return ::CreateFileA(path.c_str(), GENERIC_WRITE | DELETE, FILE_SHARE_READ | FILE_SHARE_DELETE,
+                       nullptr, CREATE_NEW, FILE_ATTRIBUTE_NORMAL | FILE_FLAG_SEQUENTIAL_SCAN,
+                       nullptr);
+}
+
+// Creates a temporary beside `to` ("<folder>\.orvane-part-XXXXXX"), under the first of a few
+// random names that no file has; `h` is INVALID_HANDLE_VALUE when none could be made.
+std::string create_temporary_beside(const std::string& to, const char* prefix, HANDLE& h) {
+  static std::uint64_t state = ::GetTickCount64() ^ (std::uint64_t{::GetCurrentProcessId()} << 32);
+  const std::string folder = folder_with_separator(to);
+  constexpr char kLetters[] = "abcdefghijklmnopqrstuvwxyz0123456789";
+  for (int attempt = 0; attempt < 100; ++attempt) {
+    state = state * 6364136223846793005u + 1442695040888963407u;
+    std::string path = folder + prefix;
+    std::uint64_t bits = state >> 16;
+    for (int i = 0; i < 6; ++i, bits /= 36) path += kLetters[bits % 36];
+    h = create_new(path);
+    if (h != INVALID_HANDLE_VALUE) return path;
+    const DWORD e = ::GetLastError();
+    if (e != ERROR_FILE_EXISTS && e != ERROR_ALREADY_EXISTS) break;
+  }
+  h = INVALID_HANDLE_VALUE;
+  return {};
+}
+
+bool write_all(HANDLE out, const char* data, DWORD size) {
+  while (size > 0) {
+    DWORD written = 0;
+    if (!::WriteFile(out, data, size, &written, nullptr) || written == 0) return false;
+    data += written;
+    size -= written;
+  }
+  return true;
+}
+
+// Copies all of `in`, from its start, into the empty file `out` through `buffer`.
+bool copy_contents(HANDLE in, HANDLE out, std::vector<char>& buffer) {
+  if (buffer.empty()) buffer.resize(std::size_t{1} << 20);
+  for (;;) {
+    DWORD n = 0;
+    if (!::ReadFile(in, buffer.data(), static_cast<DWORD>(buffer.size()), &n, nullptr))
+      return false;
+    if (n == 0) return true;
+    if (!write_all(out, buffer.data(), n)) return false;
+  }
+}
+
+// Fills the new file `out` with the source `in` and gives it the source's time of last writing
+// and attribute bits, as CopyFileA does (best effort: complete contents make the copy). A copy
+// that stands in for a move is flushed to disk. Its identity goes to `copy`.
+bool fill(HANDLE in, const BY_HANDLE_FILE_INFORMATION& source, HANDLE out, bool flush,
+          std::vector<char>& buffer, FileId& copy) {
+  if (!copy_contents(in, out, buffer)) return false;
+  FILE_BASIC_INFO basic{};
+  basic.LastWriteTime.LowPart = source.ftLastWriteTime.dwLowDateTime;
+  basic.LastWriteTime.HighPart = static_cast<LONG>(source.ftLastWriteTime.dwHighDateTime);
+  constexpr DWORD kCopied = FILE_ATTRIBUTE_READONLY | FILE_ATTRIBUTE_HIDDEN |
+                            FILE_ATTRIBUTE_SYSTEM | FILE_ATTRIBUTE_ARCHIVE;
+  basic.FileAttributes = (source.dwFileAttributes & kCopied) ? (source.dwFileAttributes & kCopied)
+                                                             : FILE_ATTRIBUTE_NORMAL;
+  (void)::SetFileInformationByHandle(out, FileBasicInfo, &basic, sizeof basic);
+  if (flush && !::FlushFileBuffers(out)) return false;
+  BY_HANDLE_FILE_INFORMATION info;
+  if (!::GetFileInformationByHandle(out, &info)) return false;
+  copy = id_of(info);
+  return true;
 }
 
 void report_missing_function(const char* library, const char* function) {
@@ -85,8 +212,7 @@ std::string Win32FileSystem::child(const std::string& folder, const std::string&
 std::size_t Win32FileSystem::extension_start(const std::string& item) {
   using FindExtension = char*(WINAPI*)(const char*);
   // Bound the first time a run needs it; it stays bound.
-  static const auto find_extension =
-      reinterpret_cast<FindExtension>(
+  static const auto find_extension = reinterpret_cast<FindExtension>(
       reinterpret_cast<void*>(bind_function("shlwapi.dll", "PathFindExtensionA")));
   const char* at = find_extension(item.c_str());
   return at ? static_cast<std::size_t>(at - item.c_str()) : item.size();
@@ -110,8 +236,7 @@ std::optional<FileId> Win32FileSystem::identity(const std::string& path) {
                              OPEN_EXISTING, FILE_FLAG_BACKUP_SEMANTICS, nullptr));
   BY_HANDLE_FILE_INFORMATION info;
   if (!h.ok() || !::GetFileInformationByHandle(h.get(), &info)) return std::nullopt;
-  return FileId{info.dwVolumeSerialNumber,
-                (static_cast<std::uint64_t>(info.nFileIndexHigh) << 32) | info.nFileIndexLow};
+  return id_of(info);
 }
 
 bool Win32FileSystem::create_folder(const std::string& path) {
@@ -121,8 +246,8 @@ bool Win32FileSystem::create_folder(const std::string& path) {
 // Letters folded as Windows folds names: through the wide form, upper case.
 std::string Win32FileSystem::case_key(const std::string& path) const {
   if (path.empty()) return path;
-  const int n = ::MultiByteToWideChar(CP_ACP, 0, path.data(), static_cast<int>(path.size()),
-                                      nullptr, 0);
+  const int n =
+      ::MultiByteToWideChar(CP_ACP, 0, path.data(), static_cast<int>(path.size()), nullptr, 0);
   if (n <= 0) return path;
   std::wstring wide(static_cast<std::size_t>(n), L'\0');
   ::MultiByteToWideChar(CP_ACP, 0, path.data(), static_cast<int>(path.size()), wide.data(), n);
@@ -130,35 +255,113 @@ std::string Win32FileSystem::case_key(const std::string& path) const {
   return std::string(reinterpret_cast<const char*>(wide.data()), wide.size() * sizeof(wchar_t));
 }
 
-// What stands at `to` when a transfer cannot go there: the source itself, a folder, or nothing
-// that explains it.
-Transfer Win32FileSystem::blocked(const std::string& from, const std::string& to) {
-  const DWORD a = ::GetFileAttributesA(to.c_str());
-  if (a == INVALID_FILE_ATTRIBUTES) return Transfer::kFailed;
-  if (a & FILE_ATTRIBUTE_DIRECTORY) return Transfer::kTargetIsFolder;
-  const auto source = identity(from);
-  if (source && source == identity(to)) return Transfer::kAlreadyThere;
-  return Transfer::kFailed;
+Win32FileSystem::~Win32FileSystem() {
+  remove_moved_sources();
 }
 
 Transfer Win32FileSystem::copy_file(const std::string& from, const std::string& to) {
-  // A target that is the source itself, or a hard link of it, would be truncated by the copy.
-  const Transfer standing = blocked(from, to);
-  if (standing == Transfer::kAlreadyThere || standing == Transfer::kTargetIsFolder)
-    return standing;
-  return ::CopyFileA(from.c_str(), to.c_str(), FALSE) ? Transfer::kDone : Transfer::kFailed;
+  return copy_replacing(from, to, nullptr);
 }
 
-Transfer Win32FileSystem::move_file(const std::string& from, const std::string& to) {
-  if (::MoveFileA(from.c_str(), to.c_str())) return Transfer::kDone;
-  const Transfer copied = copy_file(from, to);
-  if (copied != Transfer::kDone) return copied;
-  // The source goes only once its copy is on disk.
-  FileHandle copy(::CreateFileA(to.c_str(), GENERIC_WRITE, FILE_SHARE_READ, nullptr, OPEN_EXISTING,
-                                FILE_ATTRIBUTE_NORMAL, nullptr));
-  if (!copy.ok() || !::FlushFileBuffers(copy.get())) return Transfer::kDone;
-  ::DeleteFileA(from.c_str());
+// The copy's safety rule: the file itself (or a hard link of it), a folder, or a file that
+// CopyFileA would refuse to replace (read-only or hidden) at the target is left alone; a file
+// that stands there stays whole until the complete copy takes its name; on any failure nothing
+// under the target's name has changed and no temporary is left. With `placement` the copy stands
+// in for a move: it is flushed before it takes the name, and who the source and the copy are is
+// noted for the removal of the source.
+Transfer Win32FileSystem::copy_replacing(const std::string& from, const std::string& to,
+                                         Placement* placement) {
+  FileHandle in(::CreateFileA(from.c_str(), GENERIC_READ, FILE_SHARE_READ | FILE_SHARE_DELETE,
+                              nullptr, OPEN_EXISTING, FILE_FLAG_SEQUENTIAL_SCAN, nullptr));
+  BY_HANDLE_FILE_INFORMATION source;
+  if (!in.ok() || !::GetFileInformationByHandle(in.get(), &source) ||
+      (source.dwFileAttributes & FILE_ATTRIBUTE_DIRECTORY))
+    return Transfer::kFailed;
+  const FileId source_id = id_of(source);
+  const bool flush = placement != nullptr;
+  FileId copy_id;
+
+  // Nothing stands at the target: the copy is made there directly, with a creation that fails
+  // rather than replace a file that appeared meanwhile.
+  if (::GetFileAttributesA(to.c_str()) == INVALID_FILE_ATTRIBUTES &&
+      ::GetLastError() == ERROR_FILE_NOT_FOUND) {
+    NewFile out(to, create_new(to));
+    if (out.ok()) {
+      if (!fill(in.get(), source, out.get(), flush, buffer_, copy_id) || !out.close())
+        return Transfer::kFailed;
+      out.keep();
+      if (placement) *placement = {source_id, copy_id};
+      return Transfer::kDone;
+    }
+    const DWORD e = ::GetLastError();
+    if (e != ERROR_FILE_EXISTS && e != ERROR_ALREADY_EXISTS) return Transfer::kFailed;
+  }
+
+  const DWORD standing = ::GetFileAttributesA(to.c_str());
+  if (standing == INVALID_FILE_ATTRIBUTES) return Transfer::kFailed;
+  if (standing & FILE_ATTRIBUTE_DIRECTORY) return Transfer::kTargetIsFolder;
+  if (identity(to) == source_id) return Transfer::kAlreadyThere;
+  if (standing & (FILE_ATTRIBUTE_READONLY | FILE_ATTRIBUTE_HIDDEN)) return Transfer::kFailed;
+
+  // A file stands there: the copy is written beside it and renamed over it once complete.
+  HANDLE h = INVALID_HANDLE_VALUE;
+  std::string temporary = create_temporary_beside(to, kTemporaryPrefix, h);
+  NewFile out(std::move(temporary), h);
+  if (!out.ok()) return Transfer::kFailed;
+  if (!fill(in.get(), source, out.get(), flush, buffer_, copy_id) || !out.close())
+    return Transfer::kFailed;
+  if (!::MoveFileExA(out.path().c_str(), to.c_str(),
+                     MOVEFILE_REPLACE_EXISTING | MOVEFILE_WRITE_THROUGH))
+    return Transfer::kFailed;
+  out.keep();
+  if (placement) *placement = {source_id, copy_id};
   return Transfer::kDone;
+}
+
+// A plain move within a volume, which never replaces anything; else (across volumes, or onto a
+// standing file) the copy above, flushed, and the source removed later by finish_moves() or
+// once a batch has gathered.
+Transfer Win32FileSystem::move_file(const std::string& from, const std::string& to) {
+  if (::MoveFileExA(from.c_str(), to.c_str(), 0)) {
+    // Wine renames a file onto another name of itself (a hard link) as a success that changes
+    // nothing, where Windows refuses: then the source is still there.
+    if (::GetFileAttributesA(from.c_str()) != INVALID_FILE_ATTRIBUTES) {
+      const auto source = identity(from);
+      if (source && source == identity(to)) return Transfer::kAlreadyThere;
+    }
+    return Transfer::kDone;
+  }
+  Placement placed;
+  const Transfer copied = copy_replacing(from, to, &placed);
+  if (copied != Transfer::kDone) return copied;
+  pending_.push_back({from, to, placed});
+  if (pending_.size() >= kBatchFiles) remove_moved_sources();
+  return Transfer::kDone;
+}
+
+std::size_t Win32FileSystem::finish_moves() {
+  remove_moved_sources();
+  const std::size_t kept = kept_sources_;
+  kept_sources_ = 0;
+  return kept;
+}
+
+// Each source goes only while its flushed copy still stands at the target and the source is
+// still the file that was copied. A read-only source goes too, as a plain move would take it.
+void Win32FileSystem::remove_moved_sources() {
+  for (const PendingRemoval& p : pending_) {
+    bool removed = false;
+    if (identity(p.target) == p.placed.copy && identity(p.source) == p.placed.source) {
+      const DWORD a = ::GetFileAttributesA(p.source.c_str());
+      if (a != INVALID_FILE_ATTRIBUTES && (a & FILE_ATTRIBUTE_READONLY))
+        ::SetFileAttributesA(p.source.c_str(), a & ~FILE_ATTRIBUTE_READONLY);
+      removed = ::DeleteFileA(p.source.c_str()) != 0;
+      if (!removed && a != INVALID_FILE_ATTRIBUTES && (a & FILE_ATTRIBUTE_READONLY))
+        ::SetFileAttributesA(p.source.c_str(), a);
+    }
+    if (!removed) ++kept_sources_;
+  }
+  pending_.clear();
 }
 
 std::unique_ptr<FileSystem> make_system_file_system() {

@@ -3,6 +3,9 @@
 
 #include <windows.h>
 
+#include <string>
+#include <vector>
+
 #include "platform/file_system.h"
 
 namespace orvane {
@@ -15,6 +18,17 @@ FARPROC bind_function(const char* library, const char* function,
 
 class Win32FileSystem final : public FileSystem {
  public:
+  // Moves that fell back on a copy keep their sources until finish_moves(), or until this many
+  // wait; the rest is removed when the layer goes.
+  static constexpr std::size_t kBatchFiles = 1024;
+  // The prefix of the temporary a copy is written into beside the file it replaces.
+  static constexpr const char* kTemporaryPrefix = ".orvane-part-";
+
+  Win32FileSystem() = default;
+  Win32FileSystem(const Win32FileSystem&) = delete;
+  Win32FileSystem& operator=(const Win32FileSystem&) = delete;
+  ~Win32FileSystem() override;
+
   char separator() const override { return '\\'; }
   bool is_lead_byte(unsigned char b) const override;
   std::string source_folder_form(const std::string& picked) const override;
@@ -30,10 +44,26 @@ class Win32FileSystem final : public FileSystem {
   bool create_folder(const std::string& path) override;
   Transfer copy_file(const std::string& from, const std::string& to) override;
   Transfer move_file(const std::string& from, const std::string& to) override;
-  std::size_t finish_moves() override { return 0; }
+  std::size_t finish_moves() override;
 
  private:
-  Transfer blocked(const std::string& from, const std::string& to);
+  // Who the source of a copy was, read before the copy, and who the copy is at its target.
+  struct Placement {
+    FileId source;
+    FileId copy;
+  };
+  struct PendingRemoval {
+    std::string source;
+    std::string target;
+    Placement placed;
+  };
+
+  Transfer copy_replacing(const std::string& from, const std::string& to, Placement* placement);
+  void remove_moved_sources();
+
+  std::vector<PendingRemoval> pending_;
+  std::size_t kept_sources_ = 0;
+  std::vector<char> buffer_;  // the copies' buffer, made at the first copy
 };
 
 }  // namespace orvane

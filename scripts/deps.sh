@@ -1,5 +1,5 @@
 #!/usr/bin/env bash
-# Installs the Debian packages Orvane needs to build, run and test. Root, or sudo where not root.
+# Installs the Debian packages Orvane needs to build, run, test and package. Root, or sudo where not root.
 set -eu
 packages=(
   cmake ninja-build g++ pkg-config
@@ -9,6 +9,7 @@ packages=(
   fonts-noto-cjk
   g++-mingw-w64-x86-64-posix wine wine64 locales
   clang-14 libclang-rt-14-dev
+  dpkg-dev desktop-file-utils appstream nsis
   # The tests on real file systems: images made, mounted on loop devices or through FUSE.
   mount e2fsprogs btrfs-progs xfsprogs dosfstools fusefat exfatprogs exfat-fuse ntfs-3g fuse3
 )

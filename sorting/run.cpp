@@ -1,7 +1,9 @@
 #include "sorting/run.h"
 
+#include <algorithm>
 #include <cstdint>
 #include <functional>
+#include <optional>
 #include <set>
 #include <string>
 #include <unordered_map>
@@ -85,6 +87,42 @@ class Keep {
   std::unordered_map<std::uint64_t, unsigned> next_;
 };
 
+// The files this run moved, by the folder they were in and their name. A folder link lists the
+// files of its folder a second time under other paths; once a file has been moved through one
+// path, its other paths are gone, and an item found missing there was sorted all the same. The
+// folder's identity is read once for a run of items from the same folder.
+class Moved {
+ public:
+  explicit Moved(FileSystem& fs) : fs_(fs) {}
+
+  void note(const std::string& folder, const std::string& name) {
+    if (const auto id = folder_id(folder)) moved_.insert(key(*id, name));
+  }
+  bool already(const std::string& folder, const std::string& name) {
+    if (moved_.empty()) return false;
+    const auto id = folder_id(folder);
+    return id && moved_.count(key(*id, name));
+  }
+
+ private:
+  std::optional<FileId> folder_id(const std::string& folder) {
+    if (folder != last_folder_) {
+      last_folder_ = folder;
+      last_id_ = fs_.identity(folder);
+    }
+    return last_id_;
+  }
+  static std::uint64_t key(const FileId& id, const std::string& name) {
+    const std::uint64_t h = std::hash<std::string>{}(name);
+    return h ^ (id.volume * 0x9E3779B97F4A7C15ull) ^ (id.index * 0xC2B2AE3D27D4EB4Full);
+  }
+
+  FileSystem& fs_;
+  std::string last_folder_;
+  std::optional<FileId> last_id_;
+  std::unordered_set<std::uint64_t> moved_;
+};
+
 // `name` with " (n)" before its extension, or at its end when the extension is all of the name
 // or there is none: "IMG_0001 (2).JPG", "changelog.Debian (2).gz", "copyright (2)", ".bashrc (2)".
 std::string numbered_name(const std::string& name, std::size_t extension, unsigned n) {
@@ -141,6 +179,7 @@ void 分类文件(ControlOps& ui, FileSystem& fs) {
   const auto lead_byte = [&fs](unsigned char b) { return fs.is_lead_byte(b); };
   Keep keep(fs);
   keep.note_listed(ui, count, destination);
+  Moved moved(fs);
   std::size_t left = 0;  // items not carried out: their files are still where they were
 
   for (int i = 0; i < count; ++i) {
@@ -151,7 +190,16 @@ void 分类文件(ControlOps& ui, FileSystem& fs) {
     fs.create_folder(folder_path);
     const std::string name = file_name_of(item, fs.separator(), lead_byte);
     const bool moving = ui.ticked(控件::选择框1) != 0;
-    if (!sort_item(fs, keep, item, folder_path, name, moving)) ++left;
+    bool done = sort_item(fs, keep, item, folder_path, name, moving);
+    if (moving) {
+      const std::string source_folder =
+          item.substr(0, item.size() - std::min(item.size(), name.size() + 1));
+      if (done)
+        moved.note(source_folder, name);
+      else if (fs.attributes(item) == attr::kInvalid && moved.already(source_folder, name))
+        done = true;  // reached through a folder link after it was moved under another path
+    }
+    if (!done) ++left;
     ui.set_position(控件::进度条1, ui.position(控件::进度条1) + 1);
   }
 

@@ -56,8 +56,10 @@ TEST_F(Tree, AttributeWordsDeliveredWithTheEntries) {
        name = search_next(0xFFFFFFFF, h))
     words[name] = h.attributes;
   const std::map<std::string, std::uint32_t> expected = {
-      {".", 0x12},           {"..", 0x12},         {"plain.txt", 0x20},  {".hidden", 0x22},
-      {".hidden_dir", 0x12}, {"fifo", 0x40},       {"fifo-link", 0x420}, {"sock", 0x40},
+      {".", 0x12},           {"..", 0x12},
+      {"plain.txt", 0x20},   {".hidden", 0x22},
+      {".hidden_dir", 0x12}, {"fifo", attr::kDevice},
+      {"fifo-link", 0x420},  {"sock", attr::kDevice},
       {"dangling", 0x420},   {"file-link", 0x420},
   };
   EXPECT_EQ(words, expected);
@@ -80,8 +82,8 @@ TEST_F(Tree, AnsweringFromTheEntryGivesWhatStatGives) {
   PosixFileSystem fs;
   SearchHandle h;
   int compared = 0;
-  for (std::string name = search_start(fs, fs.child(src, "*.*"), 0x37, h); !name.empty();
-       name = search_next(0x37, h)) {
+  for (std::string name = search_start(fs, fs.child(src, "*.*"), attr::kListed, h); !name.empty();
+       name = search_next(attr::kListed, h)) {
     const std::string path = fs.child(src, name);
     EXPECT_EQ(fs.attributes(path), PosixFileSystem::stat_attributes(path)) << name;
     ++compared;
@@ -147,8 +149,8 @@ TEST(PosixScan, RootFolderGivesSingleSeparators) {
   EXPECT_EQ(fs.source_folder_form("/ab"), "/ab");
   SearchHandle h;
   bool saw_etc = false;
-  for (std::string n = search_start(fs, fs.child("/", "*.*"), 0x37, h); !n.empty();
-       n = search_next(0x37, h))
+  for (std::string n = search_start(fs, fs.child("/", "*.*"), attr::kListed, h); !n.empty();
+       n = search_next(attr::kListed, h))
     saw_etc |= n == "etc" && (fs.attributes(fs.child("/", n)) & attr::kDirectory);
   EXPECT_TRUE(saw_etc);
 }

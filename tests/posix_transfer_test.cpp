@@ -17,6 +17,7 @@
 
 #include "platform/file_system_posix.h"
 #include "sorting/run.h"
+#include "tests/closing_message.h"
 #include "tests/fake_controls.h"
 #include "tests/posix_test_support.h"
 #include "window/texts.h"
@@ -176,8 +177,10 @@ const TargetCase kTargetCases[] = {
        ASSERT_EQ(::symlink((d / "folder").c_str(), (d / "out/to.dat").c_str()), 0);
      },
      Transfer::kDone, "folder/inside", "inside"},
-    {"TheSourceItself", "from.dat", [](const TempDir&) {}, Transfer::kAlreadyThere, nullptr, nullptr},
-    {"TheSourceByAnotherPath", "out/../from.dat", [](const TempDir&) {}, Transfer::kAlreadyThere, nullptr, nullptr},
+    {"TheSourceItself", "from.dat", [](const TempDir&) {}, Transfer::kAlreadyThere, nullptr,
+     nullptr},
+    {"TheSourceByAnotherPath", "out/../from.dat", [](const TempDir&) {}, Transfer::kAlreadyThere,
+     nullptr, nullptr},
     {"AHardLinkOfTheSource", "out/to.dat",
      [](const TempDir& d) {
        ASSERT_EQ(::link((d / "from.dat").c_str(), (d / "out/to.dat").c_str()), 0);
@@ -521,35 +524,45 @@ struct FailedMove {
   const char* name;
   const char* target;  // relative to the test folder
   void (*prepare)(const TempDir& dir);
+  Transfer result;
 };
 
 const FailedMove kFailedMoves[] = {
-    {"TargetIsTheSource", "from.dat", [](const TempDir&) {}},
-    {"TargetIsTheSourceByAnotherPath", "out/../from.dat", [](const TempDir&) {}},
+    {"TargetIsTheSource", "from.dat", [](const TempDir&) {}, Transfer::kAlreadyThere},
+    {"TargetIsTheSourceByAnotherPath", "out/../from.dat", [](const TempDir&) {},
+     Transfer::kAlreadyThere},
     {"TargetIsAHardLinkOfTheSource", "out/to.dat",
      [](const TempDir& d) {
        ASSERT_EQ(::link((d / "from.dat").c_str(), (d / "out/to.dat").c_str()), 0);
-     }},
+     },
+     Transfer::kAlreadyThere},
     {"TargetIsAFolder", "out/to.dat",
      [](const TempDir& d) {
        testing::make_dirs(d / "out/to.dat");
        testing::write_file(d / "out/to.dat/inside", "inside");
-     }},
-    {"TargetFolderIsMissing", "none/to.dat", [](const TempDir&) {}},
+     },
+     Transfer::kTargetIsFolder},
+    {"TargetFolderIsMissing", "none/to.dat", [](const TempDir&) {}, Transfer::kFailed},
     {"TargetFolderIsAFile", "plain/to.dat",
-     [](const TempDir& d) { testing::write_file(d / "plain", "plain"); }},
+     [](const TempDir& d) { testing::write_file(d / "plain", "plain"); }, Transfer::kFailed},
     {"SourceIsMissing", "out/to.dat",
-     [](const TempDir& d) { ASSERT_EQ(::unlink((d / "from.dat").c_str()), 0); }},
+     [](const TempDir& d) { ASSERT_EQ(::unlink((d / "from.dat").c_str()), 0); }, Transfer::kFailed},
+    {"TargetIsReadOnly", "out/to.dat",
+     [](const TempDir& d) {
+       testing::write_file(d / "out/to.dat", "old");
+       ASSERT_EQ(::chmod((d / "out/to.dat").c_str(), 0444), 0);
+     },
+     Transfer::kFailed},
 };
 
 struct PosixMoveFailure : PosixMove, ::testing::WithParamInterface<FailedMove> {};
 
-TEST_P(PosixMoveFailure, FailsAndChangesNothing) {
+TEST_P(PosixMoveFailure, ChangesNothingAndSaysWhy) {
   ASSERT_NO_FATAL_FAILURE(GetParam().prepare(dir));
   const auto before = contents_under(dir.path());
   const struct stat source_before = status(from);
-  EXPECT_EQ(fs.move_file(from, dir / GetParam().target), Transfer::kFailed);
-  fs.finish_moves();
+  EXPECT_EQ(fs.move_file(from, dir / GetParam().target), GetParam().result);
+  EXPECT_EQ(fs.finish_moves(), 0u);
   EXPECT_EQ(contents_under(dir.path()), before);
   EXPECT_EQ(status(from).st_ino, source_before.st_ino);
   EXPECT_EQ(status(from).st_nlink, source_before.st_nlink);
@@ -567,10 +580,10 @@ TEST_F(PosixMove, SourcesOfAFullBatchAreRemovedWithoutWaitingForTheEnd) {
   }
   for (std::size_t i = 0; i + 1 < n; ++i)
     ASSERT_EQ(Transfer::kDone,
-        fs.move_file(dir / ("src/" + std::to_string(i)), dir / ("out/" + std::to_string(i))));
+              fs.move_file(dir / ("src/" + std::to_string(i)), dir / ("out/" + std::to_string(i))));
   EXPECT_EQ(testing::files_under(dir / "src").size(), n);
-  ASSERT_EQ(Transfer::kDone,
-      fs.move_file(dir / ("src/" + std::to_string(n - 1)), dir / ("out/" + std::to_string(n - 1))));
+  ASSERT_EQ(Transfer::kDone, fs.move_file(dir / ("src/" + std::to_string(n - 1)),
+                                          dir / ("out/" + std::to_string(n - 1))));
   EXPECT_EQ(testing::files_under(dir / "src"), std::vector<std::string>{});
   EXPECT_EQ(contents_under(dir / "out").size(), n);
 }
@@ -634,8 +647,10 @@ std::string mode_name(Mode m) {
 
 // Runs the sorting over the real file system as the start button does and checks that the run
 // went to its end: the bar at the item count, the closing message shown, no temporary left.
+// `left`: the items the closing message must count as not carried out.
 void sort_files(FileSystem& fs, testing::FakeControls& ui, const std::string& destination,
-                std::vector<std::string> items, Mode mode, const std::string& watched_root) {
+                std::vector<std::string> items, Mode mode, const std::string& watched_root,
+                int left = 0) {
   ui.captions[控件::标签2] = destination;
   ui.items = std::move(items);
   ui.tick = mode == Mode::kMove ? 1 : 0;
@@ -644,7 +659,7 @@ void sort_files(FileSystem& fs, testing::FakeControls& ui, const std::string& de
     分类文件(ui, fs);
   }
   EXPECT_EQ(ui.bar.position(), static_cast<int>(ui.items.size()));
-  EXPECT_EQ(ui.messages, std::vector<std::string>{native_text(kMessageDone)});
+  EXPECT_EQ(ui.messages, std::vector<std::string>{testing::closing_message(left)});
   EXPECT_EQ(temporaries(watched_root), std::vector<std::string>{});
 }
 
@@ -666,8 +681,9 @@ struct RunFolders : ::testing::Test {
     testing::write_file(path, content);
     return path;
   }
-  void run(Mode mode, const std::string& destination, std::vector<std::string> items) {
-    sort_files(fs, ui, destination, std::move(items), mode, dir.path());
+  void run(Mode mode, const std::string& destination, std::vector<std::string> items,
+           int left = 0) {
+    sort_files(fs, ui, destination, std::move(items), mode, dir.path(), left);
   }
 };
 
@@ -675,8 +691,8 @@ using Files = std::map<std::string, std::string>;
 
 struct PosixRun : RunFolders, ::testing::WithParamInterface<Mode> {
   bool moving() const { return GetParam() == Mode::kMove; }
-  void run(const std::string& destination, std::vector<std::string> items) {
-    RunFolders::run(GetParam(), destination, std::move(items));
+  void run(const std::string& destination, std::vector<std::string> items, int left = 0) {
+    RunFolders::run(GetParam(), destination, std::move(items), left);
   }
 };
 
@@ -695,17 +711,25 @@ TEST_P(PosixRun, EachFileGoesToTheFolderOfItsExtension) {
   EXPECT_EQ(contents_under(src), moving() ? Files{} : sources);
 }
 
-TEST_P(PosixRun, SameNameFromTwoFoldersLosesNothingWhenMoving) {
-  const auto first = put("x/a.jpg", "first");
-  const auto second = put("y/a.jpg", "second");
-  run(dst, {first, second});
+TEST_P(PosixRun, SameNamesFromSeveralFoldersGetNumberedNames) {
+  const std::vector<std::string> items = {put("x/a.jpg", "first"), put("y/a.jpg", "second"),
+                                          put("z/a.jpg", "third"), put("x/copyright", "c1"),
+                                          put("y/copyright", "c2")};
+  run(dst, items);
+  EXPECT_EQ(contents_under(dst), (Files{{"jpg/a.jpg", "first"},
+                                        {"jpg/a (2).jpg", "second"},
+                                        {"jpg/a (3).jpg", "third"},
+                                        {"copyright", "c1"},
+                                        {"copyright (2)", "c2"}}));
   if (moving()) {
-    // The second may not replace what the first move put there: it stays where it was.
-    EXPECT_EQ(contents_under(dst), (Files{{"jpg/a.jpg", "first"}}));
-    EXPECT_EQ(contents_under(src), (Files{{"y/a.jpg", "second"}}));
-  } else {
-    EXPECT_EQ(contents_under(dst), (Files{{"jpg/a.jpg", "second"}}));
-    EXPECT_EQ(contents_under(src), (Files{{"x/a.jpg", "first"}, {"y/a.jpg", "second"}}));
+    EXPECT_EQ(contents_under(src), Files{});
+  }
+  // A second copy run into the same destination gives the same tree.
+  if (!moving()) {
+    ui.messages.clear();
+    run(dst, items);
+    EXPECT_EQ(contents_under(dst).size(), 5u);
+    EXPECT_EQ(testing::read_file(dst + "/jpg/a (3).jpg"), "third");
   }
 }
 
@@ -740,7 +764,7 @@ TEST_P(PosixRun, DestinationThatIsTheSourceFolder) {
 TEST_P(PosixRun, FileBearingAnExtensionFolderNameFailsItsItemsAndTheRestGoOn) {
   testing::write_file(dst + "/jpg", "blocker");
   const std::vector<std::string> items = {put("a.jpg", "a"), put("b.txt", "b"), put("c.jpg", "c")};
-  run(dst, items);
+  run(dst, items, 2);
   EXPECT_EQ(contents_under(dst), (Files{{"jpg", "blocker"}, {"txt/b.txt", "b"}}));
   const Files kept = moving() ? Files{{"a.jpg", "a"}, {"c.jpg", "c"}}
                               : Files{{"a.jpg", "a"}, {"b.txt", "b"}, {"c.jpg", "c"}};
@@ -753,7 +777,7 @@ TEST_P(PosixRun, DestinationRemovedAfterItWasChosenFailsEveryItemAndTheRunEnds) 
   const std::vector<std::string> items = {put("a.jpg", "a"), put("b.txt", "b"),
                                           put("c.tar.gz", "c")};
   ASSERT_EQ(::rmdir(dst.c_str()), 0);
-  run(dst, items);
+  run(dst, items, 3);
   EXPECT_FALSE(testing::exists(dst));
   EXPECT_EQ(contents_under(src), (Files{{"a.jpg", "a"}, {"b.txt", "b"}, {"c.tar.gz", "c"}}));
 }
@@ -762,7 +786,8 @@ TEST_P(PosixRun, FifoReachedThroughALinkDoesNotStallTheRun) {
   ASSERT_EQ(::mkfifo((src + "/fifo").c_str(), 0644), 0);
   ASSERT_EQ(::symlink("fifo", (src + "/pipe.dat").c_str()), 0);
   const std::vector<std::string> items = {src + "/pipe.dat", put("a.txt", "a")};
-  run(dst, items);
+  // A move renames the link itself, which reads nothing; a copy has nothing to copy.
+  run(dst, items, moving() ? 0 : 1);
   EXPECT_TRUE(S_ISFIFO(status(src + "/fifo").st_mode));
   EXPECT_EQ(contents_under(dst), (Files{{"txt/a.txt", "a"}}));
 }

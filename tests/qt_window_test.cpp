@@ -2,6 +2,7 @@
 // whole workflow through its buttons.
 #include <gtest/gtest.h>
 
+#include <QAccessible>
 #include <QApplication>
 #include <QCheckBox>
 #include <QDesktopServices>
@@ -175,6 +176,67 @@ TEST_F(QtWindow, CreditLabelOpensItsPageOncePerDoubleClickEvenWhenEmpty) {
   ASSERT_EQ(catcher.opened.size(), 2);
   EXPECT_EQ(catcher.opened[0].toString().toStdString(), kCreditAddress);
   QDesktopServices::unsetUrlHandler("https");
+}
+
+// What a screen reader is told about a control.
+QAccessibleInterface* accessible(QWidget* w) {
+  return QAccessible::queryAccessibleInterface(w);
+}
+std::string accessible_name(QWidget* w) {
+  QAccessibleInterface* iface = accessible(w);
+  return iface ? iface->text(QAccessible::Name).toStdString() : "<no accessible interface>";
+}
+
+TEST_F(QtWindow, AssistiveTechnologyReadsEveryControlAndTheChosenFolders) {
+  const auto w = [&](控件 c) { return window.widget(c); };
+  struct Case {
+    控件 id;
+    std::string_view name;
+    QAccessible::Role role;
+  };
+  for (const Case& c : std::initializer_list<Case>{
+           {原始目录按钮, "选择原始目录", QAccessible::Button},
+           {提取文件名按钮, "提取文件名", QAccessible::Button},
+           {保存到按钮, "保存到...", QAccessible::Button},
+           {开始分类按钮, "立即开始分类", QAccessible::Button},
+           {选择框1, spec_of(选择框1).text, QAccessible::CheckBox},
+           {列表框1, kListBoxName, QAccessible::List},
+           {进度条1, kProgressBarName, QAccessible::ProgressBar},
+           {标签1, "", QAccessible::StaticText},
+           {标签2, "", QAccessible::StaticText},
+           {标签3, kCreditLine, QAccessible::Link},
+       }) {
+    const std::string_view label = spec_of(c.id).name;
+    ASSERT_NE(accessible(w(c.id)), nullptr) << label;
+    EXPECT_EQ(accessible_name(w(c.id)), c.name) << label;
+    EXPECT_EQ(accessible(w(c.id))->role(), c.role) << label;
+  }
+
+  // The folder labels read what was chosen, as it stands: "&" included.
+  testing::TempDir src, dst;
+  testing::make_dirs(src / "照片 & 文档");
+  testing::write_file(src / "照片 & 文档/a.txt", "a");
+  picks = {src / "照片 & 文档", dst.path()};
+  click(原始目录按钮);
+  EXPECT_EQ(accessible_name(w(标签1)), src / "照片 & 文档");
+  click(提取文件名按钮);
+  click(保存到按钮);
+  EXPECT_EQ(accessible_name(w(标签2)), dst.path());
+
+  // The credit line: pressed through its accessible action it opens the page; emptied, it reads
+  // nothing and is still a link.
+  UrlCatcher catcher;
+  QDesktopServices::setUrlHandler("https", &catcher, "open");
+  QAccessibleActionInterface* actions = accessible(w(标签3))->actionInterface();
+  ASSERT_NE(actions, nullptr);
+  ASSERT_TRUE(actions->actionNames().contains(QAccessibleActionInterface::pressAction()));
+  actions->doAction(QAccessibleActionInterface::pressAction());
+  QDesktopServices::unsetUrlHandler("https");
+  ASSERT_EQ(catcher.opened.size(), 1);
+  EXPECT_EQ(catcher.opened[0].toString().toStdString(), kCreditAddress);
+  window.set_caption(标签3, "");
+  EXPECT_EQ(accessible_name(w(标签3)), "");
+  EXPECT_EQ(accessible(w(标签3))->role(), QAccessible::Link);
 }
 
 TEST_F(QtWindow, ChooseExtractAndReadTheListBack) {

@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 
 #include "sorting/run.h"
+#include "tests/closing_message.h"
 #include "tests/fake_controls.h"
 #include "tests/fake_file_system.h"
 #include "window/texts.h"
@@ -11,6 +12,10 @@ namespace {
 using enum 控件;
 using testing::FakeControls;
 using testing::FakeFileSystem;
+
+std::string left_message(int n) {
+  return testing::closing_message(static_cast<std::size_t>(n));
+}
 
 struct Run : ::testing::Test {
   FakeFileSystem fs;
@@ -36,6 +41,9 @@ TEST_F(Run, OperationsInTheirOrder) {
       "caption 标签2",
       "item_count 列表框1",
       "set_maximum 进度条1 2",
+      // The items are looked over once for files that lie under the destination.
+      "item_text 列表框1 0",
+      "item_text 列表框1 1",
       "item_text 列表框1 0",
       "ticked 选择框1",
       "position 进度条1",
@@ -76,7 +84,7 @@ TEST_F(Run, ItemCountIsReadOnceSoAGrowingListIsNotFollowed) {
   growing.captions[标签2] = "E:\\";
   growing.items = ui.items;
   分类文件(growing, fs);
-  EXPECT_EQ(growing.items.size(), 4u);
+  EXPECT_EQ(growing.items.size(), 6u);  // two reads of each of the two items
   EXPECT_TRUE(fs.exists("E:\\txt\\b.txt"));
   EXPECT_FALSE(fs.exists("E:\\txt\\late.txt"));
   EXPECT_EQ(growing.bar.position(), 2);
@@ -93,7 +101,7 @@ TEST_F(Run, MoreItemsThanTheBarHoldsAreAllProcessed) {
   EXPECT_EQ(copies, n);
   EXPECT_EQ(ui.bar.position(), 32767);
   EXPECT_EQ(ui.bar.shown(), 32767);
-  EXPECT_EQ(ui.messages, std::vector<std::string>{native_text(kMessageDone)});
+  EXPECT_EQ(ui.messages, std::vector<std::string>{left_message(n)});
 }
 
 TEST_F(Run, EveryTransferFailingStillEndsWithTheMessage) {
@@ -102,42 +110,176 @@ TEST_F(Run, EveryTransferFailingStillEndsWithTheMessage) {
     ui.tick = tick;
     ui.messages.clear();
     分类文件(ui, fs);
-    EXPECT_EQ(ui.messages, std::vector<std::string>{native_text(kMessageDone)});
+    EXPECT_EQ(ui.messages, std::vector<std::string>{left_message(3)});
     EXPECT_EQ(ui.bar.position(), 3);
   }
 }
 
-TEST_F(Run, CopyModeTheLaterItemWinsAndSourcesStay) {
-  fs.folder("D:\\in\\x");
-  fs.folder("D:\\in\\y");
-  list({"D:\\in\\x\\a.jpg", "D:\\in\\y\\a.jpg"});
-  分类文件(ui, fs);
-  EXPECT_EQ(fs.content("E:\\jpg\\a.jpg"), "bytes of D:\\in\\y\\a.jpg");
-  EXPECT_TRUE(fs.exists("D:\\in\\x\\a.jpg"));
-  EXPECT_TRUE(fs.exists("D:\\in\\y\\a.jpg"));
-}
+// --- Files of one name ------------------------------------------------------------------------
 
-TEST(RunMove, AFileThisRunMovedIsNeverReplaced) {
-  for (bool case_insensitive : {false, true}) {
-    FakeFileSystem fs({.case_insensitive = case_insensitive});
-    FakeControls ui;
+// A run over items in folders x0, x1, ... of D:\in, each file's bytes naming where it came from.
+struct SameNames : ::testing::TestWithParam<bool> {
+  FakeFileSystem fs;
+  FakeControls ui;
+  bool moving = GetParam();
+  void SetUp() override {
     fs.folder("D:", false);
     fs.folder("D:\\in");
-    fs.folder("D:\\in\\x");
-    fs.folder("D:\\in\\y");
     fs.folder("E:", false);
-    fs.file("D:\\in\\x\\a.jpg", attr::kArchive, "first");
-    const std::string second = case_insensitive ? "D:\\in\\y\\A.JPG" : "D:\\in\\y\\a.jpg";
-    fs.file(second, attr::kArchive, "second");
-    if (case_insensitive) fs.folder("E:\\jpg");  // one folder serves JPG and jpg
-    ui.captions[控件::标签2] = "E:";
-    ui.items = {"D:\\in\\x\\a.jpg", second};
-    ui.tick = 1;
-    分类文件(ui, fs);
-    EXPECT_EQ(fs.content("E:\\jpg\\a.jpg"), "first");
-    EXPECT_FALSE(fs.exists("D:\\in\\x\\a.jpg"));
-    EXPECT_EQ(fs.content(second), "second") << "the later item stays where it was";
+    ui.captions[标签2] = "E:\\";
+    ui.tick = moving ? 1 : 0;
+    ui.log_positions = false;
+    ui.log_items = false;
   }
+  // `names[i]` in folder x<i>.
+  void list(const std::vector<std::string>& names) {
+    for (std::size_t i = 0; i < names.size(); ++i) {
+      const std::string folder = "D:\\in\\x" + std::to_string(i);
+      if (!fs.exists(folder)) fs.folder(folder);
+      const std::string item = folder + "\\" + names[i];
+      fs.file(item, attr::kArchive, "bytes of " + item);
+      ui.items.push_back(item);
+    }
+  }
+  void run() {
+    ui.messages.clear();
+    分类文件(ui, fs);
+  }
+  // The item's bytes stand at `target`; its source is gone when moving and whole when copying.
+  void expect_sorted(std::size_t i, const std::string& target) {
+    EXPECT_EQ(fs.content(target), "bytes of " + ui.items[i]) << target;
+    EXPECT_EQ(fs.exists(ui.items[i]), !moving) << ui.items[i];
+  }
+};
+
+TEST_P(SameNames, EveryFileIsKeptUnderANumberedNameInListOrder) {
+  struct Case {
+    std::vector<std::string> names;
+    std::vector<std::string> targets;
+  };
+  const Case cases[] = {
+      {{"IMG_0001.JPG", "IMG_0001.JPG"}, {"E:\\JPG\\IMG_0001.JPG", "E:\\JPG\\IMG_0001 (2).JPG"}},
+      {{"changelog.Debian.gz", "changelog.Debian.gz", "changelog.Debian.gz"},
+       {"E:\\gz\\changelog.Debian.gz", "E:\\gz\\changelog.Debian (2).gz",
+        "E:\\gz\\changelog.Debian (3).gz"}},
+      {{"copyright", "copyright"}, {"E:\\copyright", "E:\\copyright (2)"}},
+      {{".bashrc", ".bashrc"}, {"E:\\bashrc\\.bashrc", "E:\\bashrc\\.bashrc (2)"}},
+      {{"notes.", "notes."}, {"E:\\notes.", "E:\\notes (2)."}},
+      // Names that differ only in case are numbered too: one file on Windows.
+      {{"a.jpg", "A.jpg"}, {"E:\\jpg\\a.jpg", "E:\\jpg\\A (2).jpg"}},
+  };
+  for (const Case& c : cases) {
+    fs = FakeFileSystem();
+    ui = FakeControls();
+    SetUp();
+    list(c.names);
+    run();
+    for (std::size_t i = 0; i < c.targets.size(); ++i) expect_sorted(i, c.targets[i]);
+    EXPECT_EQ(ui.messages, std::vector<std::string>{native_text(kMessageDone)});
+  }
+}
+
+TEST_P(SameNames, AThousandFilesOfOneNameAllArrive) {
+  list(std::vector<std::string>(1000, "copyright"));
+  run();
+  expect_sorted(0, "E:\\copyright");
+  for (std::size_t i = 1; i < 1000; ++i)
+    expect_sorted(i, "E:\\copyright (" + std::to_string(i + 1) + ")");
+  EXPECT_FALSE(fs.exists("E:\\copyright (1001)"));
+  EXPECT_EQ(ui.messages, std::vector<std::string>{native_text(kMessageDone)});
+}
+
+TEST_P(SameNames, FilesStandingBeforeTheRunAreReplacedFoldersAndReadOnlyFilesAreNot) {
+  fs.folder("E:\\txt");
+  fs.file("E:\\txt\\a.txt", attr::kArchive, "old");
+  fs.file("E:\\txt\\a (2).txt", attr::kArchive, "old");
+  fs.folder("E:\\txt\\b.txt");
+  fs.file("E:\\txt\\c.txt", attr::kArchive | attr::kReadOnly, "old");
+  list({"a.txt", "a.txt", "b.txt", "c.txt"});
+  run();
+  expect_sorted(0, "E:\\txt\\a.txt");
+  expect_sorted(1, "E:\\txt\\a (2).txt");
+  expect_sorted(2, "E:\\txt\\b (2).txt");
+  EXPECT_EQ(fs.content("E:\\txt\\c.txt"), "old");
+  EXPECT_TRUE(fs.exists(ui.items[3]));
+  EXPECT_EQ(ui.messages, std::vector<std::string>{left_message(1)});
+}
+
+// Copying again gives the same tree; moving again finds none of the files and says so.
+TEST_P(SameNames, ASecondRunIntoTheSameDestinationGivesTheSameTree) {
+  list({"a.txt", "a.txt", "a.txt"});
+  run();
+  run();
+  expect_sorted(0, "E:\\txt\\a.txt");
+  expect_sorted(1, "E:\\txt\\a (2).txt");
+  expect_sorted(2, "E:\\txt\\a (3).txt");
+  EXPECT_FALSE(fs.exists("E:\\txt\\a (4).txt"));
+  EXPECT_EQ(ui.messages,
+            std::vector<std::string>{moving ? left_message(3) : native_text(kMessageDone)});
+}
+
+TEST_P(SameNames, TheMessageCountsTheItemsThatWereNotCarriedOut) {
+  list({"a.txt", "b.txt", "c.jpg", "d.jpg"});
+  fs.file("E:\\jpg", attr::kArchive, "a file where the folder should be");  // c and d fail
+  fs.fail_copy_to("E:\\\\txt\\b.txt");                                      // b fails
+  ui.items.push_back("D:\\in\\gone.txt");                                   // not found
+  run();
+  expect_sorted(0, "E:\\txt\\a.txt");
+  for (std::size_t i = 1; i < 4; ++i) EXPECT_TRUE(fs.exists(ui.items[i])) << ui.items[i];
+  EXPECT_EQ(ui.messages, std::vector<std::string>{left_message(4)});
+  EXPECT_EQ(ui.messages[0], native_text("分类完成，但有 4 个文件未能复制或移动，它们仍在原处。"));
+}
+
+TEST_P(SameNames, AFileAlreadyInItsPlaceIsLeftAndCountsAsSorted) {
+  // The destination is the source: x0\a.txt goes to txt\, where the listed txt\a.txt stands.
+  ui.captions[标签2] = "D:\\in";
+  fs.folder("D:\\in\\txt");
+  fs.file("D:\\in\\txt\\a.txt", attr::kArchive, "bytes of D:\\in\\txt\\a.txt");
+  list({"a.txt"});
+  ui.items.push_back("D:\\in\\txt\\a.txt");
+  run();
+  EXPECT_EQ(fs.content("D:\\in\\txt\\a.txt"), "bytes of D:\\in\\txt\\a.txt");
+  expect_sorted(0, "D:\\in\\txt\\a (2).txt");
+  EXPECT_FALSE(fs.exists("D:\\in\\txt\\a (3).txt"));
+  EXPECT_EQ(ui.messages, std::vector<std::string>{native_text(kMessageDone)});
+}
+
+// A folder link lists the files of its folder again: a copy run copies them twice, a move run
+// moves each once and does not count its second path as left behind.
+TEST_P(SameNames, AFileListedTwiceThroughAFolderLinkIsSortedOnce) {
+  fs.folder("D:\\in\\real");
+  fs.link("D:\\in\\link", "D:\\in\\real");
+  fs.file("D:\\in\\real\\a.txt", attr::kArchive, "bytes of D:\\in\\real\\a.txt");
+  ui.items = {"D:\\in\\real\\a.txt", "D:\\in\\link\\a.txt"};
+  list({"gone.txt"});
+  fs.fail_copy_to("E:\\\\txt\\gone.txt");  // a third item that really is left behind
+  run();
+  expect_sorted(0, "E:\\txt\\a.txt");
+  EXPECT_EQ(fs.exists("E:\\txt\\a (2).txt"), !moving);
+  EXPECT_TRUE(fs.exists(ui.items[2]));
+  EXPECT_EQ(ui.messages, std::vector<std::string>{left_message(1)});
+}
+
+INSTANTIATE_TEST_SUITE_P(Modes, SameNames, ::testing::Values(false, true),
+                         [](const auto& info) { return info.param ? "Move" : "Copy"; });
+
+TEST(RunNumbered, GbkNamesAreNumberedWholeOnACaseInsensitiveFileSystem) {
+  FakeFileSystem fs({.gbk = true, .case_insensitive = true});
+  FakeControls ui;
+  fs.folder("D:", false);
+  fs.folder("D:\\x");
+  fs.folder("D:\\y");
+  fs.folder("E:", false);
+  const std::string name = "\xD6\xD0\xCE\xC4";  // 中文
+  fs.file("D:\\x\\" + name + ".TXT", attr::kArchive, "first");
+  fs.file("D:\\y\\" + name + ".txt", attr::kArchive, "second");
+  ui.captions[控件::标签2] = "E:\\";
+  ui.items = {"D:\\x\\" + name + ".TXT", "D:\\y\\" + name + ".txt"};
+  ui.tick = 1;
+  分类文件(ui, fs);
+  EXPECT_EQ(fs.content("E:\\TXT\\" + name + ".TXT"), "first");
+  EXPECT_EQ(fs.content("E:\\txt\\" + name + " (2).txt"), "second");
+  EXPECT_EQ(ui.messages, std::vector<std::string>{native_text(kMessageDone)});
 }
 
 TEST(RunMove, AFileStandingBeforeTheRunIsReplaced) {

@@ -4,6 +4,9 @@
 
 #include <algorithm>
 #include <cstdlib>
+#include <map>
+#include <string>
+#include <vector>
 
 #include "platform/file_system_win32.h"
 #include "sorting/run.h"
@@ -12,6 +15,7 @@
 #include "tests/fake_controls.h"
 #include "tests/scan_support.h"
 #include "tests/win32_test_support.h"
+#include "window/texts.h"
 
 namespace orvane {
 namespace {
@@ -70,10 +74,10 @@ TEST(Win32Layer, EntryFilterFollowsTheAttributesTheSystemReports) {
     const HANDLE h = ::FindFirstFileA(path.c_str(), &found);
     ASSERT_NE(h, INVALID_HANDLE_VALUE);
     ::FindClose(h);
-    // A file is listed exactly when the word the search delivers has a bit of 0x37. Wine keeps
+    // A file is listed exactly when the word the search delivers has a bit of attr::kListed. Wine keeps
     // no archive bit and reports every file as archived, so there 0x80 alone never occurs.
-    if (found.dwFileAttributes & 0x37) expected.push_back(path);
-    if (c.attributes & 0x37) {
+    if (found.dwFileAttributes & attr::kListed) expected.push_back(path);
+    if (c.attributes & attr::kListed) {
       EXPECT_TRUE(found.dwFileAttributes & c.attributes) << c.name;
     }
   }
@@ -149,9 +153,12 @@ TEST(Win32Layer, MovesNeverReplaceAFileTheRunMovedEvenInAnotherCase) {
   ui.items = {src / "x\\a.jpg", src / "y\\A.JPG"};
   ui.tick = 1;
   分类文件(ui, fs);
-  EXPECT_EQ(testing::read_file(dst / "jpg\\a.jpg"), "first");
-  EXPECT_FALSE(testing::exists(src / "x\\a.jpg"));
-  EXPECT_EQ(testing::read_file(src / "y\\A.JPG"), "second");
+  EXPECT_EQ(testing::tree(dst.path()),
+            (std::map<std::string, std::string>{
+                {"jpg\\", ""}, {"jpg\\a.jpg", "first"}, {"jpg\\A (2).JPG", "second"}}));
+  EXPECT_EQ(testing::tree(src.path()),
+            (std::map<std::string, std::string>{{"x\\", ""}, {"y\\", ""}}));
+  EXPECT_EQ(ui.messages, std::vector<std::string>{native_text(kMessageDone)});
 }
 
 TEST(Win32Layer, CopyOntoTheItemItselfOrAHardLinkChangesNothing) {
@@ -160,12 +167,188 @@ TEST(Win32Layer, CopyOntoTheItemItselfOrAHardLinkChangesNothing) {
   ASSERT_TRUE(testing::write_file(dir / "txt\\a.txt", "only copy"));
   ASSERT_TRUE(::CreateHardLinkA((dir / "b.txt").c_str(), (dir / "txt\\a.txt").c_str(), nullptr));
   Win32FileSystem fs;
-  EXPECT_FALSE(fs.copy_file(dir / "txt\\a.txt", dir / "txt\\a.txt"));
-  EXPECT_FALSE(fs.copy_file(dir / "b.txt", dir / "txt\\a.txt"));
+  EXPECT_EQ(fs.copy_file(dir / "txt\\a.txt", dir / "txt\\a.txt"), Transfer::kAlreadyThere);
+  EXPECT_EQ(fs.copy_file(dir / "b.txt", dir / "txt\\a.txt"), Transfer::kAlreadyThere);
   // Moving one name of a file onto another of its names loses neither.
-  fs.move_file(dir / "b.txt", dir / "txt\\a.txt");
+  EXPECT_EQ(fs.move_file(dir / "b.txt", dir / "txt\\a.txt"), Transfer::kAlreadyThere);
+  EXPECT_EQ(fs.finish_moves(), 0u);
   EXPECT_EQ(testing::read_file(dir / "txt\\a.txt"), "only copy");
   EXPECT_EQ(testing::read_file(dir / "b.txt"), "only copy");
+}
+
+// What a copy does with what stands at its target. Every outcome leaves no temporary behind: the
+// folder holds exactly what the case expects.
+TEST(Win32Transfers, CopiesOntoWhatStandsAtTheTarget) {
+  enum Standing { kNothing, kPlainFile, kReadOnlyFile, kHiddenFile, kFolder };
+  struct Case {
+    const char* name;
+    Standing standing;
+    Transfer expected;
+    const char* target_after;  // contents at the target afterwards; null: a folder
+  };
+  const Case cases[] = {
+      {"nothing", kNothing, Transfer::kDone, "new"},
+      {"plain file", kPlainFile, Transfer::kDone, "new"},
+      {"read-only file", kReadOnlyFile, Transfer::kFailed, "old"},
+      {"hidden file", kHiddenFile, Transfer::kFailed, "old"},
+      {"folder", kFolder, Transfer::kTargetIsFolder, nullptr},
+  };
+  for (const Case& c : cases) {
+    for (const bool moving : {false, true}) {
+      SCOPED_TRACE(std::string(c.name) + (moving ? ", move" : ", copy"));
+      Win32TempDir src, dst;
+      const std::string target = dst / ("t" + kBackslashTrail + ".txt");
+      ASSERT_TRUE(testing::write_file(src / "s.txt", "new"));
+      if (c.standing == kFolder) {
+        ASSERT_TRUE(::CreateDirectoryA(target.c_str(), nullptr));
+      } else if (c.standing != kNothing) {
+        ASSERT_TRUE(testing::write_file(target, "old"));
+      }
+      if (c.standing == kReadOnlyFile)
+        ::SetFileAttributesA(target.c_str(), FILE_ATTRIBUTE_READONLY);
+      if (c.standing == kHiddenFile) ::SetFileAttributesA(target.c_str(), FILE_ATTRIBUTE_HIDDEN);
+
+      Win32FileSystem fs;
+      const Transfer t =
+          moving ? fs.move_file(src / "s.txt", target) : fs.copy_file(src / "s.txt", target);
+      EXPECT_EQ(t, c.expected);
+      EXPECT_EQ(fs.finish_moves(), 0u);
+      std::map<std::string, std::string> expected;
+      const std::string name = "t" + kBackslashTrail + ".txt";
+      if (c.target_after) {
+        expected[name] = c.target_after;
+      } else {
+        expected[name + "\\"] = "";
+      }
+      EXPECT_EQ(testing::tree(dst.path()), expected);
+      EXPECT_EQ(testing::exists(src / "s.txt"), !moving || t != Transfer::kDone);
+    }
+  }
+}
+
+// A move that falls back on a copy removes its source only while the copy still stands at the
+// target and the source is still the file that was copied. Onto a standing file the fallback is
+// always taken; the removal waits for finish_moves().
+TEST(Win32Transfers, AMovedSourceGoesOnlyWhileItAndItsCopyAreWhatTheyWere) {
+  enum Change { kNone, kSourceReplaced, kCopyReplaced, kCopyRemoved };
+  struct Case {
+    const char* name;
+    Change change;
+    std::size_t kept;
+    DWORD source_attributes = FILE_ATTRIBUTE_ARCHIVE;
+  };
+  const Case cases[] = {
+      {"nothing changed", kNone, 0},
+      {"nothing changed, read-only source", kNone, 0, FILE_ATTRIBUTE_READONLY},
+      {"source replaced", kSourceReplaced, 1},
+      {"copy replaced", kCopyReplaced, 1},
+      {"copy removed", kCopyRemoved, 1},
+  };
+  // Replaces the file at `path` by a new one: written beside it first, so that the new file
+  // cannot take over the old one's identity.
+  const auto replace = [](const std::string& path, const std::string& content) {
+    const std::string beside = path + ".new";
+    return testing::write_file(beside, content) &&
+           ::MoveFileExA(beside.c_str(), path.c_str(), MOVEFILE_REPLACE_EXISTING);
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    Win32TempDir src, dst;
+    const std::string source = src / (kBackslashTrail + ".txt");
+    const std::string target = dst / (kBackslashTrail + ".txt");
+    ASSERT_TRUE(testing::write_file(source, "moved"));
+    ASSERT_TRUE(::SetFileAttributesA(source.c_str(), c.source_attributes));
+    ASSERT_TRUE(testing::write_file(target, "standing"));
+    Win32FileSystem fs;
+    ASSERT_EQ(fs.move_file(source, target), Transfer::kDone);
+    EXPECT_EQ(testing::read_file(target), "moved");
+    EXPECT_TRUE(testing::exists(source)) << "removed before finish_moves";
+    bool changed = true;
+    if (c.change == kSourceReplaced) changed = replace(source, "changed");
+    if (c.change == kCopyReplaced) changed = replace(target, "other");
+    if (c.change == kCopyRemoved) changed = ::DeleteFileA(target.c_str()) != 0;
+    ASSERT_TRUE(changed);
+    EXPECT_EQ(fs.finish_moves(), c.kept);
+    EXPECT_EQ(testing::exists(source), c.kept == 1);
+    EXPECT_EQ(fs.finish_moves(), 0u) << "counted once";
+  }
+}
+
+// The small volume is a 1 MiB tmpfs: a copy of 2 MiB runs out of room midway, and the volume is
+// another file system than the disk the temporary folders are on.
+TEST(Win32Transfers, ACopyThatRunsOutOfRoomLeavesTheTargetAsItWas) {
+  const std::string volume = testing::small_volume();
+  if (volume.empty()) GTEST_SKIP() << "no small volume (ORVANE_SMALL_VOLUME, a 1 MiB tmpfs)";
+  Win32TempDir src;
+  Win32TempDir::remove(volume + "\\full");
+  const std::string dst = volume + "\\full";
+  ASSERT_TRUE(::CreateDirectoryA(dst.c_str(), nullptr));
+  const std::string big(2 << 20, 'n');
+  const std::string old(300 << 10, 'o');
+  ASSERT_TRUE(testing::write_file(src / "big.bin", big));
+  for (const bool moving : {false, true}) {
+    for (const bool standing : {true, false}) {
+      SCOPED_TRACE(std::string(moving ? "move" : "copy") + (standing ? ", onto a file" : ""));
+      const std::string target = dst + "\\" + kBackslashTrail + ".bin";
+      ASSERT_TRUE(!standing || testing::write_file(target, old));
+      Win32FileSystem fs;
+      EXPECT_EQ(
+          moving ? fs.move_file(src / "big.bin", target) : fs.copy_file(src / "big.bin", target),
+          Transfer::kFailed);
+      EXPECT_EQ(fs.finish_moves(), 0u);
+      std::map<std::string, std::string> expected;
+      if (standing) expected[kBackslashTrail + ".bin"] = old;
+      const auto after = testing::tree(dst);
+      EXPECT_EQ(after.size(), expected.size());
+      EXPECT_TRUE(after == expected) << "the old target is damaged or a temporary is left";
+      EXPECT_EQ(testing::read_file(src / "big.bin").size(), big.size());
+      ::DeleteFileA(target.c_str());
+    }
+  }
+  Win32TempDir::remove(dst);
+}
+
+// Moves between the disk and the tmpfs (two file systems: a plain move cannot go there) carry
+// the contents and remove the sources, in both directions, through the run.
+TEST(Win32Transfers, MovesBetweenTwoFileSystemsKeepContentsAndRemoveSources) {
+  const std::string volume = testing::small_volume();
+  if (volume.empty()) GTEST_SKIP() << "no small volume (ORVANE_SMALL_VOLUME, a 1 MiB tmpfs)";
+  Win32TempDir disk;
+  const std::string tmpfs = volume + "\\moves";
+  Win32TempDir::remove(tmpfs);
+  ASSERT_TRUE(::CreateDirectoryA(tmpfs.c_str(), nullptr));
+  struct Direction {
+    std::string from, to;
+  };
+  const Direction directions[] = {{disk / "in", tmpfs + "\\out"}, {tmpfs + "\\in", disk / "out"}};
+  for (const Direction& d : directions) {
+    ASSERT_TRUE(::CreateDirectoryA(d.from.c_str(), nullptr));
+    ASSERT_TRUE(::CreateDirectoryA(d.to.c_str(), nullptr));
+    SCOPED_TRACE(d.from + " -> " + d.to);
+    std::vector<std::string> items;
+    for (const std::string& name :
+         std::vector<std::string>{"a.jpg", "b.jpg", kBackslashTrail + ".txt", "README"}) {
+      items.push_back(d.from + "\\" + name);
+      ASSERT_TRUE(testing::write_file(items.back(), "contents of " + name));
+    }
+    Win32FileSystem fs;
+    orvane::testing::FakeControls ui;
+    ui.captions[控件::标签2] = d.to;
+    ui.items = items;
+    ui.tick = 1;
+    分类文件(ui, fs);
+    EXPECT_EQ(ui.messages, std::vector<std::string>{native_text(kMessageDone)});
+    const std::string gbk = kBackslashTrail + ".txt";
+    EXPECT_EQ(testing::tree(d.to),
+              (std::map<std::string, std::string>{{"jpg\\", ""},
+                                                  {"jpg\\a.jpg", "contents of a.jpg"},
+                                                  {"jpg\\b.jpg", "contents of b.jpg"},
+                                                  {"txt\\", ""},
+                                                  {"txt\\" + gbk, "contents of " + gbk},
+                                                  {"README", "contents of README"}}));
+    for (const std::string& item : items) EXPECT_FALSE(testing::exists(item)) << item;
+  }
+  Win32TempDir::remove(tmpfs);
 }
 
 }  // namespace

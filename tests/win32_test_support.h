@@ -3,6 +3,10 @@
 
 #include <windows.h>
 
+#include <algorithm>
+#include <cstdint>
+#include <cstdlib>
+#include <map>
 #include <string>
 
 namespace orvane::testing {
@@ -71,6 +75,40 @@ inline std::string read_file(const std::string& path) {
 
 inline bool exists(const std::string& path) {
   return ::GetFileAttributesA(path.c_str()) != INVALID_FILE_ATTRIBUTES;
+}
+
+// Every file and folder under `root` by its path relative to it: a file with its contents, a
+// folder with a trailing separator and no contents. Temporaries show up like any other file.
+inline std::map<std::string, std::string> tree(const std::string& root,
+                                               const std::string& prefix = "") {
+  std::map<std::string, std::string> out;
+  WIN32_FIND_DATAA d;
+  HANDLE h = ::FindFirstFileA((root + "\\*").c_str(), &d);
+  if (h == INVALID_HANDLE_VALUE) return out;
+  do {
+    const std::string name = d.cFileName;
+    if (name == "." || name == "..") continue;
+    if (d.dwFileAttributes & FILE_ATTRIBUTE_DIRECTORY) {
+      out[prefix + name + "\\"] = "";
+      out.merge(tree(root + "\\" + name, prefix + name + "\\"));
+    } else {
+      out[prefix + name] = read_file(root + "\\" + name);
+    }
+  } while (::FindNextFileA(h, &d));
+  ::FindClose(h);
+  return out;
+}
+
+// The Wine path of the small volume the test fixture mounts (a 1 MiB tmpfs), or nothing when it
+// is not there: not named, or not small (the fixture could not mount it).
+inline std::string small_volume() {
+  const char* named = std::getenv("ORVANE_SMALL_VOLUME");
+  if (!named) return {};
+  std::string path = named;
+  std::replace(path.begin(), path.end(), '/', '\\');
+  ULARGE_INTEGER available, total, free;
+  if (!::GetDiskFreeSpaceExA((path + "\\").c_str(), &available, &total, &free)) return {};
+  return total.QuadPart <= (std::uint64_t{4} << 20) ? path : std::string();
 }
 
 }  // namespace orvane::testing

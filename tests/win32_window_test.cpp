@@ -120,10 +120,27 @@ TEST_F(Win32WindowTest, ControlsStandAsTheTableSays) {
   EXPECT_EQ(::SendMessageA(window.control(进度条1), PBM_GETRANGE, FALSE, 0), 100);
 }
 
+TEST_F(Win32WindowTest, EveryControlAnswersWithTheFontItDrawsWith) {
+  const auto font = reinterpret_cast<LRESULT>(::GetStockObject(DEFAULT_GUI_FONT));
+  ASSERT_NE(font, 0);
+  for (const ControlSpec& s : kControls)
+    EXPECT_EQ(::SendMessageA(window.control(s.id), WM_GETFONT, 0, 0), font) << s.name;
+}
+
 TEST(Win32Texts, TheProgramsTextsReachTheAnsiCallsAsGbk) {
   EXPECT_EQ(native_text("信息："), "\xD0\xC5\xCF\xA2\xA3\xBA");
   EXPECT_EQ(native_text("提取文件名"), "\xCC\xE1\xC8\xA1\xCE\xC4\xBC\xFE\xC3\xFB");
   EXPECT_EQ(native_text(""), "");
+  EXPECT_EQ(native_text(kMessageDone),
+            "\xB9\xA7\xCF\xB2\xC4\xFA\xA3\xAC\xB7\xD6\xC0\xE0\xCD\xEA\xB3\xC9");
+  // The closing message around a count of 3: "分类完成，但有 3
+  // 个文件未能复制或移动，它们仍在原处。"
+  EXPECT_EQ(
+      native_text(std::string(kMessageSomeLeftBefore) + "3" + std::string(kMessageSomeLeftAfter)),
+      "\xB7\xD6\xC0\xE0\xCD\xEA\xB3\xC9\xA3\xAC\xB5\xAB\xD3\xD0 3 "
+      "\xB8\xF6\xCE\xC4\xBC\xFE\xCE\xB4\xC4\xDC\xB8\xB4\xD6\xC6\xBB\xF2"
+      "\xD2\xC6\xB6\xAF\xA3\xAC\xCB\xFC\xC3\xC7\xC8\xD4\xD4\xDA\xD4\xAD"
+      "\xB4\xA6\xA1\xA3");
 }
 
 TEST_F(Win32WindowTest, ControlOperationsAtTheirEdges) {

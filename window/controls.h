@@ -37,6 +37,9 @@ struct ControlSpec {
 inline constexpr std::string_view kWindowCaption = "OrvaneV1.0 联系：Orvane 开源项目组";
 inline constexpr std::string_view kCreditLine = "Orvane 文件分类工具 · 访问项目主页";
 inline constexpr std::string_view kCreditAddress = "https://orvane.org/";
+// What assistive technology reads for the two controls that show no text of their own.
+inline constexpr std::string_view kListBoxName = "原始目录中的文件";
+inline constexpr std::string_view kProgressBarName = "分类进度";
 inline constexpr int kWindowWidth = 560;
 inline constexpr int kWindowHeight = 437;
 

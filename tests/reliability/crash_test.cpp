@@ -18,6 +18,7 @@
 
 #include "platform/file_system_posix.h"
 #include "sorting/run.h"
+#include "tests/closing_message.h"
 #include "tests/fake_controls.h"
 #include "tests/reliability/sorted_tree.h"
 #include "window/texts.h"
@@ -148,6 +149,10 @@ TEST_P(KilledRun, LeavesEveryFileWholeAtItsSourceOrTargetAndASecondRunFinishes) 
     partway += left > 0 && left < tree.files.size() ? 1 : 0;
     with_temporary += testing::temporaries(tree.dst).empty() ? 0 : 1;
 
+    // Files the killed run moved are no longer where the list says: the second run counts them.
+    long moved = 0;
+    for (const testing::SourceFile& f : tree.files)
+      moved += testing::read_file(tree.src + "/" + f.rel) == "<missing>";
     testing::FakeControls ui;
     ui.log_positions = false;
     ui.captions[控件::标签2] = tree.dst;
@@ -157,7 +162,7 @@ TEST_P(KilledRun, LeavesEveryFileWholeAtItsSourceOrTargetAndASecondRunFinishes) 
       PosixFileSystem fs;
       分类文件(ui, fs);
     }
-    ASSERT_EQ(ui.messages, std::vector<std::string>{native_text(kMessageDone)});
+    ASSERT_EQ(ui.messages, std::vector<std::string>{testing::closing_message(moved)});
     ASSERT_EQ(ui.bar.position(), static_cast<int>(tree.files.size()));
     ASSERT_EQ(tree.damage(false, true), "") << "after the second run";
     // Every target is unique: the second run sorts whatever the first one left.

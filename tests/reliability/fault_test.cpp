@@ -8,6 +8,7 @@
 
 #include "platform/file_system_posix.h"
 #include "sorting/run.h"
+#include "tests/closing_message.h"
 #include "tests/fake_controls.h"
 #include "tests/reliability/faulty_file_system.h"
 #include "tests/reliability/sorted_tree.h"
@@ -87,19 +88,20 @@ struct RunWithAFault : ::testing::TestWithParam<std::tuple<bool, bool, FaultCase
       cut_copies += fault().how == Fault::writes_run_out ? fs.struck_failures() : 0;
       EXPECT_EQ(fs.struck(), k > 0 ? 1 : 0);
       EXPECT_EQ(ui.bar.position(), static_cast<int>(tree.files.size()));
-      EXPECT_EQ(ui.messages, std::vector<std::string>{native_text(kMessageDone)});
       EXPECT_EQ(tree.damage(!moving(), false), "") << "right after the run";
     }
-    // The real layer is gone: whatever it still had pending is done or dropped.
+    // The real layer is gone: whatever it still had pending is done or dropped. (A struck finish
+    // leaves its sources to the layer's end.)
     EXPECT_EQ(tree.damage(!moving(), false), "") << "after the layer was closed";
+    EXPECT_EQ(ui.messages.size(), 1u);
+    if (ui.messages.size() == 1) {
+      EXPECT_EQ(testing::left_in(ui.messages[0]), static_cast<long>(tree.unsorted(!moving())))
+          << "the message counts what the run did not carry out";
+    }
     if (k == 0) {
-      // Without a fault every file is sorted (the second of two sharing a target stays put when
-      // moving, and is copied over the first when copying).
-      for (const auto& f : tree.files) {
-        if (moving() && f.rel == "y/c.jpg") continue;
-        if (!moving() && f.rel == "x/c.jpg") continue;
-        EXPECT_EQ(testing::read_file(tree.dst + "/" + f.target), f.content) << f.rel;
-      }
+      // Without a fault every file is sorted, the second of two sharing a name under a number.
+      for (const auto& f : tree.files)
+        EXPECT_EQ(tree.placed_at(f), f.rel == "y/c.jpg" ? "jpg/c (2).jpg" : f.target) << f.rel;
     }
     return calls;
   }

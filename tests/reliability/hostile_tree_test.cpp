@@ -18,6 +18,7 @@
 #include "platform/file_system_posix.h"
 #include "sorting/run.h"
 #include "sorting/scan.h"
+#include "tests/closing_message.h"
 #include "tests/fake_controls.h"
 #include "tests/reliability/faulty_file_system.h"
 #include "tests/reliability/sorted_tree.h"
@@ -36,9 +37,9 @@ std::vector<std::string> sorted(std::vector<std::string> v) {
   return v;
 }
 
-// Runs the start button over `items`; true when the run ended with its message and the bar at
-// the item count.
-bool sort_files(FileSystem& fs, const std::string& destination, std::vector<std::string> items,
+// Runs the start button over `items`; how many items its closing message says were left, or -1
+// when the run did not end with one closing message and the bar at the item count.
+long sort_files(FileSystem& fs, const std::string& destination, std::vector<std::string> items,
                 bool moving) {
   testing::FakeControls ui;
   ui.log_positions = false;
@@ -48,8 +49,10 @@ bool sort_files(FileSystem& fs, const std::string& destination, std::vector<std:
   ui.tick = moving ? 1 : 0;
   分类文件(ui, fs);
   // The bar, like the real controls, holds no more than ProgressValues::kLimit.
-  return ui.messages == std::vector<std::string>{native_text(kMessageDone)} &&
-         ui.bar.position() == ProgressValues::clamp(static_cast<int>(ui.items.size()));
+  if (ui.messages.size() != 1 ||
+      ui.bar.position() != ProgressValues::clamp(static_cast<int>(ui.items.size())))
+    return -1;
+  return testing::left_in(ui.messages[0]);
 }
 
 std::string mode_name(bool moving) {
@@ -102,7 +105,7 @@ TEST_P(OddNames, FileAndFolderByThatNameAreListedAndSorted) {
 
   const auto list = scan(f.fs, f.src);
   ASSERT_EQ(sorted(list), sorted({file, inner}));
-  ASSERT_TRUE(sort_files(f.fs, f.dst, list, moving));
+  ASSERT_EQ(sort_files(f.fs, f.dst, list, moving), 0);
 
   const std::string target = f.dst + (c.folder.empty() ? "" : "/" + c.folder) + "/" + c.name;
   EXPECT_EQ(testing::read_file(target), "odd file");
@@ -224,7 +227,7 @@ TEST_P(PathsPastPathMax, ScanEndsAndWhatCannotBeReachedStaysWhereItIs) {
   }
   EXPECT_EQ(listed, std::set<std::string>{}) << "listed files that are not in the tree";
 
-  ASSERT_TRUE(sort_files(f.fs, f.dst, list, moving));
+  ASSERT_EQ(sort_files(f.fs, f.dst, list, moving), 0);
   for (int i = 0; i <= chain.depth(); ++i) {
     const bool reachable = chain.path_of(i).size() < PATH_MAX;
     const std::string target = f.dst + "/txt/" + DeepChain::file_name(i);
@@ -262,7 +265,7 @@ TEST(LargeTree, FiftyThousandFilesInOneFolderAreEachListedOnceAndMoved) {
   EXPECT_EQ(list.size(), expected.size());
   EXPECT_EQ(std::set<std::string>(list.begin(), list.end()), expected);
 
-  ASSERT_TRUE(sort_files(f.fs, f.dst, list, true));
+  ASSERT_EQ(sort_files(f.fs, f.dst, list, true), 0);
   EXPECT_EQ(testing::files_under(f.src), std::vector<std::string>{});
   int misplaced = 0;
   for (int i = 0; i < kFiles; ++i) {
@@ -282,7 +285,7 @@ TEST(DeepTree, TwoHundredLevelsAreListedDepthFirstAndMoved) {
   const auto list = scan(f.fs, f.src);
   EXPECT_EQ(list, expected);
 
-  ASSERT_TRUE(sort_files(f.fs, f.dst, list, true));
+  ASSERT_EQ(sort_files(f.fs, f.dst, list, true), 0);
   for (int i = 0; i <= chain.depth(); ++i) {
     EXPECT_FALSE(chain.holds(i)) << "level " << i;
     EXPECT_EQ(testing::read_file(f.dst + "/txt/" + DeepChain::file_name(i)),
@@ -329,7 +332,10 @@ TEST_P(Unreadable, ScanAndRunEndAndLeaveWhatTheUserMayNotTouch) {
     if (!right_list) {
       for (const auto& p : list) std::fprintf(stderr, "listed %s\n", p.c_str());
     }
-    return right_list && sort_files(fs, dst, list, moving);
+    // What the user may not read cannot be copied; what cannot be entered cannot be moved.
+    const long left =
+        (moving ? 0 : 1) + static_cast<long>(listed.count(src + "/unenterable/c.txt"));
+    return right_list && sort_files(fs, dst, list, moving) == left;
   }));
 
   EXPECT_EQ(testing::read_file(f.dst + "/txt/a.txt"), "a");
@@ -358,14 +364,15 @@ struct Change {
   const char* a_target;
   const char* b_target;
   const char* b_source_after_move;
+  long left;  // items the closing message counts
 };
 
 const Change kChanges[] = {
     {"ListedFileRemoved", [](const std::string& s) { ::unlink((s + "/b.txt").c_str()); }, "a",
-     "<missing>", "<missing>"},
+     "<missing>", "<missing>", 1},
     {"ListedFileRewritten",
      [](const std::string& s) { testing::write_file(s + "/b.txt", "rewritten"); }, "a", "rewritten",
-     "<missing>"},
+     "<missing>", 0},
     {"ListedFileReplacedByALinkToAFileElsewhere",
      [](const std::string& s) {
        testing::write_file(s + "/../elsewhere", "elsewhere");
@@ -373,9 +380,9 @@ const Change kChanges[] = {
        [[maybe_unused]] const int r =
            ::symlink((s + "/../elsewhere").c_str(), (s + "/b.txt").c_str());
      },
-     "a", nullptr, nullptr},
+     "a", nullptr, nullptr, 0},
     {"FileAdded", [](const std::string& s) { testing::write_file(s + "/n.txt", "new"); }, "a", "b",
-     "<missing>"},
+     "<missing>", 0},
 };
 
 struct ChangedTree : ::testing::TestWithParam<std::tuple<bool, Change>> {};
@@ -389,7 +396,7 @@ TEST_P(ChangedTree, RunSortsTheListAsTheFilesNowAreAndTouchesNothingElse) {
   ASSERT_EQ(list.size(), 2u);
   c.change(f.src);
 
-  ASSERT_TRUE(sort_files(f.fs, f.dst, list, moving));
+  ASSERT_EQ(sort_files(f.fs, f.dst, list, moving), c.left);
   EXPECT_EQ(testing::read_file(f.dst + "/txt/a.txt"), c.a_target);
   if (c.b_target) {
     EXPECT_EQ(testing::read_file(f.dst + "/txt/b.txt"), c.b_target);
@@ -428,8 +435,9 @@ TEST(ChangedTree, ListedFileThatBecameAFolderLosesNothingOfIt) {
     testing::make_dirs(f.src + "/b.txt");
     testing::write_file(f.src + "/b.txt/inside", "inside");
 
-    ASSERT_TRUE(sort_files(f.fs, f.dst, list, moving));
-    // Copying refuses a folder; moving may take the folder whole. Its file is in one place.
+    // Copying refuses a folder, and says so; moving may take the folder whole. Its file is in
+    // one place.
+    ASSERT_EQ(sort_files(f.fs, f.dst, list, moving), moving ? 0 : 1);
     const std::string at_source = testing::read_file(f.src + "/b.txt/inside");
     const std::string at_target = testing::read_file(f.dst + "/txt/b.txt/inside");
     EXPECT_TRUE((at_source == "inside") != (at_target == "inside"))
@@ -473,7 +481,7 @@ TEST_P(ReadOnlyDestination, ItemsThatCannotBeWrittenStayAndTheRestAreSorted) {
 
   EXPECT_TRUE(testing::as_unprivileged_user([&] {
     PosixFileSystem fs;
-    return sort_files(fs, dst, items, moving);
+    return sort_files(fs, dst, items, moving) == (c.whole ? 2 : 1);
   }));
 
   const bool jpg_writable = !c.whole;
@@ -516,9 +524,10 @@ TEST_P(FullDestination, NothingIsLostAndTheRunEnds) {
   fs.fail(testing::Op::create_folder, 1, testing::Fault::refuse, 0, true);
   fs.fail(testing::Op::copy_file, 1, testing::Fault::writes_run_out, 0, true);
   fs.fail(testing::Op::move_file, 1, testing::Fault::writes_run_out, 0, true);
-  ASSERT_TRUE(sort_files(fs, tree.dst, tree.items(), moving));
+  const long left = sort_files(fs, tree.dst, tree.items(), moving);
   fs.finish_moves();
   EXPECT_EQ(tree.damage(!moving, false), "");
+  EXPECT_EQ(left, static_cast<long>(tree.unsorted(!moving)));
 
   // Whatever had to be written stays at its source; a rename is no write.
   const bool renames = moving && !across;

@@ -13,6 +13,7 @@
 
 #include "platform/file_system_posix.h"
 #include "sorting/run.h"
+#include "tests/closing_message.h"
 #include "tests/fake_controls.h"
 #include "window/texts.h"
 
@@ -41,7 +42,7 @@ int main(int argc, char** argv) {
   const char ready = 'r';
   [[maybe_unused]] const auto n = ::write(3, &ready, 1);
   分类文件(ui, fs);
-  const bool ended = ui.messages.size() == 1 && ui.messages[0] == native_text(kMessageDone) &&
+  const bool ended = ui.messages.size() == 1 && ui.messages[0] == testing::closing_message(0) &&
                      ui.bar.position() == static_cast<int>(ui.items.size());
   return ended ? 0 : 1;
 }

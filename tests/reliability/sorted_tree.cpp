@@ -6,6 +6,7 @@
 #include <set>
 
 #include "platform/file_system_posix.h"
+#include "platform/path_rules.h"
 
 namespace orvane::testing {
 
@@ -59,6 +60,36 @@ std::string name_of(const std::string& path) {
 }
 }  // namespace
 
+bool same_name_family(const std::string& rel, const std::string& target) {
+  if (rel == target) return true;
+  const auto slash = target.rfind('/');
+  const std::string folder = slash == std::string::npos ? "" : target.substr(0, slash + 1);
+  if (rel.compare(0, folder.size(), folder) != 0) return false;
+  const std::string name = target.substr(folder.size());
+  const std::string candidate = rel.substr(folder.size());
+  std::size_t dot = last_dot_extension(name, '/', no_lead_bytes);
+  if (dot == 0) dot = name.size();
+  const std::string stem = name.substr(0, dot) + " (", ext = ")" + name.substr(dot);
+  if (candidate.size() <= stem.size() + ext.size() || candidate.rfind(stem, 0) != 0 ||
+      candidate.compare(candidate.size() - ext.size(), ext.size(), ext) != 0)
+    return false;
+  const std::string n = candidate.substr(stem.size(), candidate.size() - stem.size() - ext.size());
+  return n.find_first_not_of("0123456789") == std::string::npos && n[0] != '0' && n != "1";
+}
+
+std::string SortedTree::placed_at(const SourceFile& f) const {
+  for (const std::string& rel : files_under(dst))
+    if (same_name_family(rel, f.target) && read_file(dst + "/" + rel) == f.content) return rel;
+  return "";
+}
+
+std::size_t SortedTree::unsorted(bool copying) const {
+  std::size_t n = 0;
+  for (const SourceFile& f : files)
+    n += copying ? placed_at(f).empty() : read_file(src + "/" + f.rel) == f.content;
+  return n;
+}
+
 void SortedTree::write() const {
   for (const SourceFile& f : files) {
     make_dirs(folder_of(src + "/" + f.rel));
@@ -85,7 +116,7 @@ std::string SortedTree::damage(bool copying, bool temporaries_allowed) const {
     if (at_source == f.content) continue;
     if (copying) note("copying changed or removed the source " + f.rel);
     if (at_source != "<missing>") note("source " + f.rel + " holds other bytes");
-    if (read_file(dst + "/" + f.target) != f.content) note("lost: " + f.rel);
+    if (placed_at(f).empty()) note("lost: " + f.rel);
   }
 
   for (const std::string& rel : files_under(dst)) {
@@ -98,7 +129,7 @@ std::string SortedTree::damage(bool copying, bool temporaries_allowed) const {
     const auto old = old_targets.find(rel);
     if (old != old_targets.end() && old->second == content) known = true;
     for (const SourceFile& f : files)
-      if (f.target == rel && f.content == content) known = true;
+      if (same_name_family(rel, f.target) && f.content == content) known = true;
     if (!known) note("damaged or unknown file at the destination: " + rel);
   }
 

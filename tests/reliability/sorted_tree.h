@@ -16,7 +16,7 @@ namespace orvane::testing {
 std::string distinct_bytes(std::size_t size, unsigned seed);
 
 // One file to sort: where it lies under the source folder and where the run puts it under the
-// destination.
+// destination (or under a numbered name beside it, when another file of that name came first).
 struct SourceFile {
   std::string rel;
   std::string content;
@@ -49,7 +49,17 @@ struct SortedTree {
   // target unchanged or a complete copy of a file sorted there; nothing under the source changes
   // but by going away; temporaries of copies are allowed only with `temporaries_allowed`.
   std::string damage(bool copying, bool temporaries_allowed) const;
+
+  // Where under the destination the file's bytes stand, under its target name or a numbered
+  // one; empty when nowhere.
+  std::string placed_at(const SourceFile& f) const;
+  // How many files the run did not carry out: not copied when copying, still at their source
+  // when moving. The closing message must count as many.
+  std::size_t unsorted(bool copying) const;
 };
+
+// True when `rel` is `target` or a numbered name of it: "jpg/c (2).jpg" for "jpg/c.jpg".
+bool same_name_family(const std::string& rel, const std::string& target);
 
 // The temporaries of copies left anywhere under `root`, as paths relative to it.
 std::vector<std::string> temporaries(const std::string& root);

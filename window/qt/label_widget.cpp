@@ -1,11 +1,50 @@
 #include "window/qt/label_widget.h"
 
+#include <QAccessible>
+#include <QAccessibleWidget>
 #include <QMouseEvent>
 #include <QPainter>
 
 namespace orvane {
+namespace {
+
+// The label as assistive technology sees it.
+class LabelAccessible final : public QAccessibleWidget {
+ public:
+  explicit LabelAccessible(LabelWidget* label) : QAccessibleWidget(label) {}
+
+  QAccessible::Role role() const override {
+    return label()->pressable() ? QAccessible::Link : QAccessible::StaticText;
+  }
+  QString text(QAccessible::Text t) const override {
+    if (t == QAccessible::Name) return label()->caption_text();
+    return QAccessibleWidget::text(t);
+  }
+  QStringList actionNames() const override {
+    QStringList names = QAccessibleWidget::actionNames();
+    if (label()->pressable()) names.prepend(pressAction());
+    return names;
+  }
+  void doAction(const QString& action) override {
+    if (action == pressAction()) return label()->press();
+    QAccessibleWidget::doAction(action);
+  }
+
+ private:
+  LabelWidget* label() const { return static_cast<LabelWidget*>(widget()); }
+};
+
+// LabelWidget has no meta-object of its own, so the factory is asked with the key "QWidget".
+QAccessibleInterface* label_accessible(const QString&, QObject* object) {
+  if (auto* label = dynamic_cast<LabelWidget*>(object)) return new LabelAccessible(label);
+  return nullptr;
+}
+
+}  // namespace
 
 LabelWidget::LabelWidget(QWidget* parent, QColor colour) : QWidget(parent), colour_(colour) {
+  static const bool factory_installed = (QAccessible::installFactory(label_accessible), true);
+  (void)factory_installed;
   setFocusPolicy(Qt::NoFocus);
   setAttribute(Qt::WA_OpaquePaintEvent);
 }
@@ -14,6 +53,8 @@ void LabelWidget::set_caption(const std::string& bytes) {
   caption_ = bytes;
   shown_ = QString::fromUtf8(bytes.data(), static_cast<qsizetype>(bytes.size()));
   update();
+  QAccessibleEvent changed(this, QAccessible::NameChanged);
+  QAccessible::updateAccessibility(&changed);
 }
 
 void LabelWidget::paintEvent(QPaintEvent*) {
@@ -25,7 +66,7 @@ void LabelWidget::paintEvent(QPaintEvent*) {
 }
 
 void LabelWidget::mousePressEvent(QMouseEvent* event) {
-  if (event->button() == Qt::LeftButton && on_press_) on_press_();
+  if (event->button() == Qt::LeftButton) press();
   event->accept();
 }
 

@@ -108,6 +108,7 @@ void 启动窗口::build_controls() {
         white.setColor(QPalette::Base, Qt::white);
         white.setColor(QPalette::Text, Qt::black);
         view->setPalette(white);
+        view->setAccessibleName(qt_text(kListBoxName));
         w = view;
         break;
       }
@@ -115,6 +116,7 @@ void 启动窗口::build_controls() {
         auto* bar = new BlockProgressBar(this);
         bar->setRange(0, kProgressStartMaximum);
         bar->setValue(0);
+        bar->setAccessibleName(qt_text(kProgressBarName));
         w = bar;
         break;
       }

@@ -259,6 +259,9 @@ LRESULT CALLBACK Win32Window::label_proc(HWND h, UINT m, WPARAM wp, LPARAM lp) {
       if (d) d->font = reinterpret_cast<HFONT>(wp);
       if (LOWORD(lp)) ::InvalidateRect(h, nullptr, TRUE);
       return 0;
+    case WM_GETFONT:
+      // The font it was given and draws with, as the system's controls answer.
+      return reinterpret_cast<LRESULT>(d ? d->font : nullptr);
     case WM_ERASEBKGND:
       return 1;
     case WM_PAINT: {

@@ -1,0 +1,250 @@
+// The sorting run on real folders under Wine with the Chinese code page: same-named files, what
+// stands at the targets, and the closing message.
+#include <gtest/gtest.h>
+#include <windows.h>
+
+#include <map>
+#include <string>
+#include <vector>
+
+#include "platform/file_system_win32.h"
+#include "platform/path_rules.h"
+#include "sorting/run.h"
+#include "tests/fake_controls.h"
+#include "tests/win32_test_support.h"
+#include "window/texts.h"
+
+namespace orvane {
+namespace {
+
+using testing::Win32TempDir;
+using Tree = std::map<std::string, std::string>;
+
+// GBK characters: "乗" ends in the byte of "\", "表" does not.
+const std::string kJou = "\x81\x5C";
+const std::string kBiao = "\xB1\xED";
+
+std::string left_message(int n) {
+  return native_text(std::string(kMessageSomeLeftBefore) + std::to_string(n) +
+                     std::string(kMessageSomeLeftAfter));
+}
+
+// Something that stands in a folder before the run.
+struct Entry {
+  std::string path;  // relative; a trailing "\" makes a folder
+  std::string content;
+  DWORD attributes = 0;  // set after writing, when not 0
+};
+
+// A folder's path ends in a separator that is a character by itself, not a GBK trail byte.
+bool is_folder(const Entry& e) {
+  return file_name_of(e.path, '\\', [](unsigned char b) { return ::IsDBCSLeadByte(b) != 0; })
+      .empty();
+}
+
+void make(const std::string& root, const std::vector<Entry>& entries) {
+  for (const Entry& e : entries) {
+    const std::string path = root + "\\" + e.path;
+    if (is_folder(e)) {
+      ASSERT_TRUE(::CreateDirectoryA(path.substr(0, path.size() - 1).c_str(), nullptr)) << path;
+      continue;
+    }
+    ASSERT_TRUE(testing::write_file(path, e.content)) << path;
+    ASSERT_TRUE(!e.attributes || ::SetFileAttributesA(path.c_str(), e.attributes)) << path;
+  }
+}
+
+struct RunCase {
+  const char* name;
+  bool moving;
+  int runs;                       // the same run repeated on the same folders
+  std::vector<Entry> sources;     // under the source folder, each listed in this order
+  std::vector<std::string> gone;  // listed, but not there when the run comes to them
+  std::vector<Entry> standing;    // under the destination before the run
+  Tree destination;               // everything under the destination afterwards
+  Tree sources_after;             // everything under the source folder afterwards
+  int left;                       // items the closing message counts
+};
+
+const Entry kFolders[] = {{"x\\", ""}, {"y\\", ""}, {"z\\", ""}};
+
+std::vector<Entry> with_folders(std::vector<Entry> files) {
+  files.insert(files.begin(), std::begin(kFolders), std::end(kFolders));
+  return files;
+}
+
+const Tree kEmptyFolders = {{"x\\", ""}, {"y\\", ""}, {"z\\", ""}};
+
+Tree with_empty_folders(Tree files) {
+  files.insert(kEmptyFolders.begin(), kEmptyFolders.end());
+  return files;
+}
+
+std::vector<RunCase> cases() {
+  const std::string jou_txt = kJou + ".txt";
+  const std::string biao = kBiao + kJou;  // "表乗": no extension, ends in 0x5C
+  const std::vector<Entry> two = {{"x\\" + jou_txt, "1"}, {"y\\" + jou_txt, "2"}};
+  const std::vector<Entry> three = {{"x\\a.Jpg", "1"}, {"y\\A.jpg", "2"}, {"z\\a.JPG", "3"}};
+  return {
+      {"two of one GBK name, copied",
+       false,
+       1,
+       with_folders(two),
+       {},
+       {},
+       {{"txt\\", ""}, {"txt\\" + jou_txt, "1"}, {"txt\\" + kJou + " (2).txt", "2"}},
+       with_empty_folders({{"x\\" + jou_txt, "1"}, {"y\\" + jou_txt, "2"}}),
+       0},
+      {"two of one GBK name, moved",
+       true,
+       1,
+       with_folders(two),
+       {},
+       {},
+       {{"txt\\", ""}, {"txt\\" + jou_txt, "1"}, {"txt\\" + kJou + " (2).txt", "2"}},
+       kEmptyFolders,
+       0},
+      {"three of one name in three cases, copied",
+       false,
+       1,
+       with_folders(three),
+       {},
+       {},
+       {{"Jpg\\", ""}, {"Jpg\\a.Jpg", "1"}, {"Jpg\\A (2).jpg", "2"}, {"Jpg\\a (3).JPG", "3"}},
+       with_empty_folders({{"x\\a.Jpg", "1"}, {"y\\A.jpg", "2"}, {"z\\a.JPG", "3"}}),
+       0},
+      {"three of one name in three cases, moved",
+       true,
+       1,
+       with_folders(three),
+       {},
+       {},
+       {{"Jpg\\", ""}, {"Jpg\\a.Jpg", "1"}, {"Jpg\\A (2).jpg", "2"}, {"Jpg\\a (3).JPG", "3"}},
+       kEmptyFolders,
+       0},
+      {"names without extension and dot names",
+       true,
+       1,
+       with_folders(
+           {{"x\\" + biao, "1"}, {"y\\" + biao, "2"}, {"x\\.bashrc", "3"}, {"y\\.bashrc", "4"}}),
+       {},
+       {},
+       {{biao, "1"},
+        {biao + " (2)", "2"},
+        {"bashrc\\", ""},
+        {"bashrc\\.bashrc", "3"},
+        {"bashrc\\.bashrc (2)", "4"}},
+       kEmptyFolders,
+       0},
+      {"a file standing before the run is replaced",
+       false,
+       1,
+       {{"a.txt", "new"}},
+       {},
+       {{"txt\\", ""}, {"txt\\a.txt", "old"}},
+       {{"txt\\", ""}, {"txt\\a.txt", "new"}},
+       {{"a.txt", "new"}},
+       0},
+      {"standing files at the numbered names are replaced too",
+       true,
+       1,
+       with_folders({{"x\\a.txt", "1"}, {"y\\a.txt", "2"}}),
+       {},
+       {{"txt\\", ""}, {"txt\\a.txt", "old"}, {"txt\\a (2).txt", "old 2"}},
+       {{"txt\\", ""}, {"txt\\a.txt", "1"}, {"txt\\a (2).txt", "2"}},
+       kEmptyFolders,
+       0},
+      {"a folder stands at the target",
+       true,
+       1,
+       {{"a.txt", "new"}},
+       {},
+       {{"txt\\", ""}, {"txt\\a.txt\\", ""}},
+       {{"txt\\", ""}, {"txt\\a.txt\\", ""}, {"txt\\a (2).txt", "new"}},
+       {},
+       0},
+      {"a second copy run gives the same tree",
+       false,
+       2,
+       with_folders({{"x\\" + jou_txt, "1"}, {"y\\" + jou_txt, "2"}, {"z\\" + jou_txt, "3"}}),
+       {},
+       {},
+       {{"txt\\", ""},
+        {"txt\\" + jou_txt, "1"},
+        {"txt\\" + kJou + " (2).txt", "2"},
+        {"txt\\" + kJou + " (3).txt", "3"}},
+       with_empty_folders({{"x\\" + jou_txt, "1"}, {"y\\" + jou_txt, "2"}, {"z\\" + jou_txt, "3"}}),
+       0},
+      {"a read-only standing target is passed over",
+       false,
+       1,
+       {{"a.txt", "new"}},
+       {},
+       {{"txt\\", ""}, {"txt\\a.txt", "old", FILE_ATTRIBUTE_READONLY}},
+       {{"txt\\", ""}, {"txt\\a.txt", "old"}},
+       {{"a.txt", "new"}},
+       1},
+      {"a mix of failures is counted",
+       true,
+       1,
+       {{"a.txt", "a"}, {"b.txt", "b"}, {"c.txt", "c"}, {"d.txt", "d"}},
+       {"e.txt"},
+       {{"txt\\", ""},
+        {"txt\\a.txt", "old a", FILE_ATTRIBUTE_READONLY},
+        {"txt\\b.txt", "old b", FILE_ATTRIBUTE_HIDDEN},
+        {"txt\\c.txt", "old c"}},
+       {{"txt\\", ""},
+        {"txt\\a.txt", "old a"},
+        {"txt\\b.txt", "old b"},
+        {"txt\\c.txt", "c"},
+        {"txt\\d.txt", "d"}},
+       {{"a.txt", "a"}, {"b.txt", "b"}},
+       3},
+  };
+}
+
+TEST(Win32Run, SameNamedFilesStandingTargetsAndTheClosingMessage) {
+  for (const RunCase& c : cases()) {
+    SCOPED_TRACE(c.name);
+    Win32TempDir src, dst;
+    make(src.path(), c.sources);
+    make(dst.path(), c.standing);
+    orvane::testing::FakeControls ui;
+    ui.captions[控件::标签2] = dst.path();
+    for (const Entry& e : c.sources)
+      if (!is_folder(e)) ui.items.push_back(src / e.path);
+    for (const std::string& g : c.gone) ui.items.push_back(src / g);
+    ui.tick = c.moving ? 1 : 0;
+    Win32FileSystem fs;
+    for (int run = 0; run < c.runs; ++run) 分类文件(ui, fs);
+    EXPECT_EQ(testing::tree(dst.path()), c.destination);
+    EXPECT_EQ(testing::tree(src.path()), c.sources_after);
+    const std::string message = c.left == 0 ? native_text(kMessageDone) : left_message(c.left);
+    EXPECT_EQ(ui.messages, std::vector<std::string>(static_cast<std::size_t>(c.runs), message));
+  }
+}
+
+// A numbered name is a few bytes longer than the name: where that passes MAX_PATH the item fails
+// like any other transfer and is counted.
+TEST(Win32Run, ANumberedNamePastMaxPathFailsAndIsCounted) {
+  Win32TempDir src, dst;
+  const std::size_t folder = dst.path().size() + std::string("\\txt\\").size();
+  const std::string name = std::string(MAX_PATH - 1 - folder - 4, 'n') + ".txt";
+  ASSERT_EQ(folder + name.size(), static_cast<std::size_t>(MAX_PATH - 1));
+  ASSERT_TRUE(::CreateDirectoryA((src / "x").c_str(), nullptr));
+  ASSERT_TRUE(::CreateDirectoryA((src / "y").c_str(), nullptr));
+  orvane::testing::FakeControls ui;
+  for (const char* sub : {"x\\", "y\\"}) {
+    ui.items.push_back(src / (sub + name));
+    ASSERT_LT(ui.items.back().size(), static_cast<std::size_t>(MAX_PATH));
+    ASSERT_TRUE(testing::write_file(ui.items.back(), sub));
+  }
+  ui.captions[控件::标签2] = dst.path();
+  Win32FileSystem fs;
+  分类文件(ui, fs);
+  EXPECT_EQ(testing::tree(dst.path()), (Tree{{"txt\\", ""}, {"txt\\" + name, "x\\"}}));
+  EXPECT_EQ(ui.messages, std::vector<std::string>{left_message(1)});
+}
+
+}  // namespace
+}  // namespace orvane
