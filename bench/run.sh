@@ -8,12 +8,15 @@
 #   bash bench/run.sh --ci  1,000 files, 3 repetitions, no 1,000,000 tree: a few seconds; writes
 #                           BUILD/benchmarks-ci.md and leaves the docs alone
 #
+# As root, with exfatprogs and exfat-fuse, the copy and move runs are also measured from the disk
+# onto exFAT through FUSE (10,000 files; 200 with --ci), each step onto a freshly made volume.
+#
 #   bash bench/run.sh 1000000   everything at 1,000,000 files (about 4 GiB of scratch, long)
 #
 # Options: --reps R (5 by default, 3 for the move from tmpfs), --no-1m (skip the 1,000,000-file
 # tree), --build DIR (build/bench by default; configured and built first unless --no-build),
 # --out FILE, --tmp DIR (scratch on the disk: $TMPDIR or /tmp), --shm DIR (scratch on a second
-# file system: /dev/shm), --seed S.
+# file system: /dev/shm), --seed S, --exfat-files N (0: leave exFAT out).
 # No figure is checked: the targets are printed beside the ratios, nothing fails on them.
 set -euo pipefail
 
@@ -35,14 +38,18 @@ big_mib=64
 seed=1
 memory_runs=3
 
+exfat_files=10000
+exfat_reps=3
+
 usage() {
-  sed -n '2,17p' "${BASH_SOURCE[0]}" | sed 's/^# \{0,1\}//'
+  sed -n '2,22p' "${BASH_SOURCE[0]}" | sed 's/^# \{0,1\}//'
   exit 2
 }
 
 while (($#)); do
   case $1 in
-    --ci) ci=1 files=1000 scan_big=0 reps=3 move_reps=3 cross_reps=3 big_count=1 memory_runs=1 ;;
+    --ci) ci=1 files=1000 scan_big=0 reps=3 move_reps=3 cross_reps=3 big_count=1 memory_runs=1
+      exfat_files=200 exfat_reps=1 ;;
     --reps) reps=$2 move_reps=$2 cross_reps=$2; shift ;;
     --no-1m) scan_big=0 ;;
     --build) build=$(realpath -m "$2"); shift ;;
@@ -51,6 +58,7 @@ while (($#)); do
     --tmp) tmp_parent=$2; shift ;;
     --shm) shm_parent=$2; shift ;;
     --seed) seed=$2; shift ;;
+    --exfat-files) exfat_files=$2; shift ;;
     -h | --help) usage ;;
     [0-9]*) files=$1 ;;
     *) echo "run.sh: unknown argument $1" >&2; usage ;;
@@ -75,7 +83,21 @@ done
 
 scratch=$(mktemp -d "$tmp_parent/orvane-bench.XXXXXX")
 shm=$(mktemp -d "$shm_parent/orvane-bench.XXXXXX")
-trap 'rm -rf "$scratch" "$shm"' EXIT
+exfat_mount=""  # the exFAT volume mounted now, if any: its mount point and loop device
+exfat_loop=""
+exfat_unmount() {
+  if [[ -n $exfat_mount ]]; then
+    umount "$exfat_mount" 2> /dev/null || { sleep 0.5; umount "$exfat_mount"; } ||
+      umount -l "$exfat_mount"
+    exfat_mount=""
+  fi
+  # The FUSE program may still hold the device: it is then detached when that ends.
+  if [[ -n $exfat_loop ]]; then
+    losetup -d "$exfat_loop" 2> /dev/null || true
+    exfat_loop=""
+  fi
+}
+trap 'exfat_unmount; rm -rf "$scratch" "$shm"' EXIT
 results="$scratch/results.tsv"
 log="$scratch/window.log"
 : > "$results"
@@ -334,6 +356,114 @@ if ((scan_big)); then
   note "removing $memory_tree"
   rm -rf "$memory_tree"
 fi
+
+# exFAT through FUSE -------------------------------------------------------------------------------
+# The copy and move runs from the disk onto exFAT, the file system of most memory cards and USB
+# sticks, mounted by exfat-fuse from an image on a loop device. Every step gets a freshly made
+# volume, so that no step writes into what the one before left. Names are UTF-8 only (exFAT keeps
+# names in UTF-16 and takes no other bytes); exFAT ignores case, so the extension folders that
+# differ only in case are one folder there, and the results are compared without case.
+exfat_why=""
+if ((exfat_files == 0)); then
+  exfat_why="left out by --exfat-files 0"
+elif (($(id -u) != 0)); then
+  exfat_why="mounting needs root"
+elif ! command -v mkfs.exfat > /dev/null || ! command -v mount.exfat-fuse > /dev/null ||
+  ! command -v losetup > /dev/null; then
+  exfat_why="exfatprogs, exfat-fuse or losetup is not installed"
+elif [[ ! -e /dev/fuse || ! -e /dev/loop-control ]]; then
+  exfat_why="no /dev/fuse or no loop devices"
+fi
+if [[ -n $exfat_why ]]; then
+  note "exFAT lines skipped: $exfat_why"
+else
+  ex_tree="$scratch/exfat-tree"
+  ex_image="$scratch/exfat.img"
+  ex_mnt="$scratch/exfat"
+  ex_dest="$ex_mnt/dest"
+  ex_work="$scratch/exfat-work"
+  mkdir "$ex_mnt"
+  note "writing $exfat_files files with UTF-8 names into $ex_tree"
+  generate "$ex_tree" "$scratch/exfat-groups" --files "$exfat_files" --utf8-names
+  load_groups "$scratch/exfat-groups"
+
+  exfat_fresh() {  # a new, empty exFAT volume mounted at $ex_mnt, with an empty $ex_dest
+    exfat_unmount
+    rm -f "$ex_image"
+    truncate -s 1G "$ex_image"
+    mkfs.exfat "$ex_image" > /dev/null
+    exfat_loop=$(losetup -f --show "$ex_image")
+    mount.exfat-fuse "$exfat_loop" "$ex_mnt" > /dev/null
+    exfat_mount=$ex_mnt
+    mkdir "$ex_dest"
+  }
+  # The names and sizes of what a step left, without case.
+  digest_folded() {
+    (cd "$1" && find . -type f -printf '%P\t%s\n' | LC_ALL=C tr 'A-Z' 'a-z' | LC_ALL=C sort |
+      md5sum | cut -d' ' -f1)
+  }
+  declare -A exfat_checked=()
+  exfat_check() {  # ID: the first time, the destination holds what Orvane's first copy made
+    [[ -z ${exfat_checked[$1]:-} ]] || return 0
+    exfat_checked[$1]=1
+    local got count
+    count=$(find "$ex_dest" -type f | wc -l)
+    if ((count != exfat_files)); then
+      echo "run.sh: $1 left $count files on exFAT, not $exfat_files" >&2
+      exit 1
+    fi
+    got=$(digest_folded "$ex_dest")
+    [[ -n ${exfat_reference:-} ]] || exfat_reference=$got
+    if [[ $got != "$exfat_reference" ]]; then
+      echo "run.sh: $1 left other files on exFAT than Orvane's copy run" >&2
+      exit 1
+    fi
+  }
+  exfat_copy_orvane() {
+    exfat_fresh
+    settle_disk
+    orvane excopy.orvane copy "$ex_tree" "$ex_dest"
+    exfat_check excopy.orvane
+  }
+  exfat_copy_cp() {
+    exfat_fresh
+    settle_disk
+    timed excopy.cp batched cp "$ex_tree" "$ex_dest"
+    exfat_check excopy.cp
+  }
+  exfat_move_step() {  # ID COMMAND...: a fresh copy of the tree on the disk, then the timed move
+    local id=$1 t0 t1 t2
+    shift
+    rm -rf "$ex_work"
+    cp -a "$ex_tree" "$ex_work"
+    exfat_fresh
+    settle_disk
+    if [[ $1 == orvane ]]; then
+      orvane "$id" move "$ex_work" "$ex_dest"
+    else
+      t0=$EPOCHREALTIME
+      "$@" "$ex_work" "$ex_dest"
+      t1=$EPOCHREALTIME
+      sync -f "$ex_dest"
+      t2=$EPOCHREALTIME
+      record "$id" "$(awk -v a="$t0" -v b="$t1" 'BEGIN{printf "%.6f", b-a}')"
+      record "$id"sync "$(awk -v a="$t0" -v b="$t2" 'BEGIN{printf "%.6f", b-a}')"
+    fi
+    if [[ -z ${exfat_checked[$id]:-} ]]; then
+      check_emptied "$ex_work"
+      exfat_check "$id"
+    fi
+    rm -rf "$ex_work"
+  }
+  exfat_move_orvane() { exfat_move_step exmove.orvane orvane; }
+  exfat_move_mv() { exfat_move_step exmove.mv batched mv; }
+  note "copy run from $tmp_parent onto exFAT (FUSE), $exfat_files files"
+  interleave "$exfat_reps" exfat_copy_orvane exfat_copy_cp
+  note "move run from $tmp_parent onto exFAT (FUSE), $exfat_files files"
+  interleave "$exfat_reps" exfat_move_orvane exfat_move_mv
+  exfat_unmount
+  rm -f "$ex_image"
+fi
 load_at_end=$(cut -d' ' -f1-3 /proc/loadavg)
 
 # --- Report -------------------------------------------------------------------------------------
@@ -395,6 +525,11 @@ row "move run, one file system (s)" move.orvane 'batched `mv -t`' move.mv "<=" 1
 row "move run, tmpfs to disk (s)" cross.orvane 'batched `mv -t`' cross.mv "<=" 1.5
 row "move run, tmpfs to disk (s)" cross.orvane 'batched `mv -t`, then `sync -f`' cross.mvsync "" ""
 row "list memory, $memory_items items (MiB)" memory.orvane 'bytes of the paths' memory.paths "<=" 1.5 memory
+if [[ -z $exfat_why ]]; then
+  row "copy run onto exFAT (FUSE), $exfat_files files (s)" excopy.orvane 'batched `cp -t`' excopy.cp "" ""
+  row "move run disk to exFAT (FUSE) (s)" exmove.orvane 'batched `mv -t`' exmove.mv "" ""
+  row "move run disk to exFAT (FUSE) (s)" exmove.orvane 'batched `mv -t`, then `sync -f`' exmove.mvsync "" ""
+fi
 
 echo
 echo "Orvane min / median against the baseline's min / median (ratio: min / median)"
@@ -466,6 +601,17 @@ mkdir -p "$(dirname "$out")"
   echo "  only then removes the sources, while \`mv\` removes each source right after its copy and"
   echo "  flushes nothing; \`mv -t\` followed by one \`sync -f\` shows how much of the difference the"
   echo "  flushing is."
+  if [[ -z $exfat_why ]]; then
+    echo "- **exFAT**: the copy and the move run from the disk onto exFAT mounted through FUSE"
+    echo "  (exfat-fuse $(dpkg-query -W -f='${Version}' exfat-fuse 2> /dev/null), a 1 GiB image on a loop device, made afresh by"
+    echo "  \`mkfs.exfat\` before every step, untimed), $exfat_files files of the same kinds with UTF-8 names only"
+    echo "  ($(calc %.0f "$(summary_of "$ex_tree" data_bytes) / 1048576") MiB), against batched \`cp -t\` and \`mv -t\`; $exfat_reps repetitions. The"
+    echo "  destinations are compared by names (without case: exFAT ignores it) and sizes once."
+    echo "  The move copies across file systems: Orvane flushes the volume before it removes the"
+    echo "  sources, so \`mv -t\` then \`sync -f\` is shown too. No target is set for these lines."
+  else
+    echo "- **exFAT**: not measured in this run ($exfat_why)."
+  fi
   echo "- **Timing**: Orvane's figure is the click handler (plus, for the scan, the event loop"
   echo "  until the rows are shown), timed inside the process, so the start of Qt is not in it; a"
   echo "  baseline's figure is its whole command line, its process starts included."

@@ -1,13 +1,16 @@
 // Writes the trees the benchmarks sort: the same seed and count always give the same folders,
 // names and contents.
 //
-//   orvane_bench_tree --root DIR --files N [--seed S] [--empty] [--shared-names P] [--groups DIR]
+//   orvane_bench_tree --root DIR --files N [--seed S] [--empty] [--shared-names P] [--utf8-names]
+//                     [--groups DIR]
 //   orvane_bench_tree --root DIR --big K [--big-mib M] [--seed S] [--groups DIR]
 //
 // The first form writes N files of 0 to 8 KiB (or empty ones with --empty) into folders up to
 // eight levels deep (with --shared-names, P percent of them named after a few dozen common
 // names, as copyright, Makefile or IMG_0001.JPG recur across a real tree, and so share their
-// targets); the second writes K files of M MiB (64 by default) in one folder. With
+// targets; with --utf8-names every name is UTF-8: the Latin-1 bytes among them become the
+// characters they stand for, as file systems that keep names in Unicode, exFAT among them, take
+// no other); the second writes K files of M MiB (64 by default) in one folder. With
 // --groups, the files are also listed by the folder of the destination that Orvane gives them:
 // for each such folder, NNNN.dir holds its name (empty for the destination itself) and NNNN.lst
 // the paths of its files relative to the root, each ended by a NUL byte, for `xargs -0`.
@@ -196,6 +199,7 @@ struct Options {
   std::uint64_t seed = 1;
   bool empty = false;
   double shared = 0;  // the share of files named from kSharedNames
+  bool utf8_names = false;
 };
 
 // Names that recur across a tree: each stands for thousands of files when --shared-names is high.
@@ -241,6 +245,8 @@ Options parse(int argc, char** argv) {
       o.empty = true;
     } else if (a == "--shared-names") {
       o.shared = std::stod(value()) / 100.0;
+    } else if (a == "--utf8-names") {
+      o.utf8_names = true;
     } else {
       std::fprintf(stderr, "orvane_bench_tree: unknown argument %s\n", argv[i]);
       std::exit(2);
@@ -248,8 +254,8 @@ Options parse(int argc, char** argv) {
   }
   if (o.root.empty() || (o.files == 0) == (o.big == 0)) {
     std::fprintf(stderr,
-                 "usage: orvane_bench_tree --root DIR (--files N [--empty] [--shared-names P] | "
-                 "--big K [--big-mib M]) [--seed S] [--groups DIR]\n");
+                 "usage: orvane_bench_tree --root DIR (--files N [--empty] [--shared-names P] "
+                 "[--utf8-names] | --big K [--big-mib M]) [--seed S] [--groups DIR]\n");
     std::exit(2);
   }
   return o;
@@ -268,6 +274,32 @@ std::string_view pick(Rng& rng, const auto& table, double total) {
 std::string destination_folder(const std::string& path) {
   const std::size_t dot = orvane::last_dot_extension(path, '/', orvane::no_lead_bytes);
   return dot + 1 < path.size() ? path.substr(dot + 1) : std::string();
+}
+
+// `name` with every byte that does not belong to a UTF-8 sequence read as Latin-1 and written as
+// UTF-8.
+std::string utf8_of(const std::string& name) {
+  std::string out;
+  for (std::size_t i = 0; i < name.size();) {
+    const auto b = static_cast<unsigned char>(name[i]);
+    const std::size_t length = b < 0x80                ? 1
+                               : b >= 0xC2 && b < 0xE0 ? 2
+                               : b >= 0xE0 && b < 0xF0 ? 3
+                               : b >= 0xF0 && b < 0xF5 ? 4
+                                                       : 0;
+    bool whole = length > 0 && i + length <= name.size();
+    for (std::size_t k = 1; whole && k < length; ++k)
+      whole = (static_cast<unsigned char>(name[i + k]) & 0xC0) == 0x80;
+    if (whole) {
+      out.append(name, i, length);
+      i += length;
+    } else {
+      out += static_cast<char>(0xC0 | (b >> 6));
+      out += static_cast<char>(0x80 | (b & 0x3F));
+      ++i;
+    }
+  }
+  return out;
 }
 
 struct Tree {
@@ -299,6 +331,7 @@ void write_small_tree(const Options& o, Rng& rng, Writer& writer, Tree& t) {
       parent = 0;
     }
     std::string name(kWords[rng.below(kWords.size())]);
+    if (o.utf8_names) name = utf8_of(name);
     std::string rel = t.folders[parent].empty() ? name : t.folders[parent] + "/" + name;
     if (!taken.insert(rel).second) {
       rel += "_" + std::to_string(i);
@@ -348,6 +381,7 @@ void write_small_tree(const Options& o, Rng& rng, Writer& writer, Tree& t) {
       name = std::string(kWords[rng.below(kWords.size())]) + "_" + std::to_string(n) +
              std::string(pick(rng, kTails, tails_total));
     }
+    if (o.utf8_names) name = utf8_of(name);
     const std::string rel = t.folders[f].empty() ? name : t.folders[f] + "/" + name;
     if (o.shared > 0) written.insert(rel);
 
