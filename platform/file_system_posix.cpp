@@ -324,7 +324,7 @@ Transfer PosixFileSystem::copy_replacing(const std::string& from, const std::str
     if (S_ISREG(to_stat.st_mode) && (to_stat.st_mode & 0222) == 0) return Transfer::kFailed;
   }
 
-  const Copy copy{in.get(), in_stat, placement != nullptr};
+  const Copy copy{in.get(), in_stat};
   if (target_free) {
     if (const auto placed = copy_into_unnamed(copy, to, placement))
       return *placed ? Transfer::kDone : Transfer::kFailed;
@@ -373,17 +373,14 @@ bool PosixFileSystem::copy_over_named(const Copy& copy, const std::string& to,
 
 // Writes all of the source into `out`. The permission bits and times follow where the file
 // system takes them: FAT and exFAT refuse what their mount options cannot represent, and the
-// contents are what the user asked for. A copy that stands in for a move is flushed on its own
-// where a flush of the whole file system would not reach it (FUSE).
+// contents are what the user asked for.
 bool PosixFileSystem::fill(const Copy& copy, int out, struct stat& out_stat) {
   if (!copy_contents(copy.in, out, copy.in_stat)) return false;
   if (::fchmod(out, copy.in_stat.st_mode & 07777) != 0)
     (void)::fchmod(out, copy.in_stat.st_mode & 0777);
   const struct timespec times[2] = {copy.in_stat.st_atim, copy.in_stat.st_mtim};
   (void)::futimens(out, times);
-  if (::fstat(out, &out_stat) != 0) return false;
-  if (copy.for_move && !flushed_by_syncfs(out, out_stat.st_dev) && ::fsync(out) != 0) return false;
-  return true;
+  return ::fstat(out, &out_stat) == 0;
 }
 
 // True when the target `to` that stands is the source: the same inode, or, on a FUSE file system
@@ -398,15 +395,6 @@ bool PosixFileSystem::same_file(const std::string& from, const struct stat& from
   if (case_key(collapsed(from)) != case_key(collapsed(to))) return false;
   struct statfs where;
   return ::statfs(to.c_str(), &where) == 0 && where.f_type == kFuseMagic;
-}
-
-bool PosixFileSystem::flushed_by_syncfs(int fd, dev_t device) {
-  const auto known = syncfs_reaches_.find(device);
-  if (known != syncfs_reaches_.end()) return known->second;
-  struct statfs where;
-  const bool reaches = ::fstatfs(fd, &where) == 0 && where.f_type != kFuseMagic;
-  syncfs_reaches_[device] = reaches;
-  return reaches;
 }
 
 Transfer PosixFileSystem::move_file(const std::string& from, const std::string& to) {
@@ -447,23 +435,38 @@ std::size_t PosixFileSystem::finish_moves() {
 
 void PosixFileSystem::remove_moved_sources() {
   if (pending_.empty()) return;
-  // Flush each target file system once for the whole batch.
+  // Flush each target file system once for the whole batch; where that does not reach the
+  // files (FUSE), each copy on its own, all after the batch's copies: the first flush then
+  // carries most of the writing.
   std::map<dev_t, bool> flushed;
   for (const PendingRemoval& p : pending_) {
     if (flushed.count(p.placed.device)) continue;
     Fd folder(::open(p.target_folder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC));
-    flushed[p.placed.device] = folder.ok() && ::syncfs(folder.get()) == 0;
+    flushed[p.placed.device] =
+        folder.ok() && syncfs_reaches_files(folder.get()) && ::syncfs(folder.get()) == 0;
   }
   for (const PendingRemoval& p : pending_) {
     struct stat source, copy;
-    const bool safe = flushed[p.placed.device] && ::lstat(p.target.c_str(), &copy) == 0 &&
-                      copy.st_dev == p.placed.device && copy.st_ino == p.placed.inode &&
-                      ::lstat(p.source.c_str(), &source) == 0 && source.st_dev == p.source_device &&
-                      source.st_ino == p.source_inode;
+    const bool safe = (flushed[p.placed.device] || flush_one(p.target)) &&
+                      ::lstat(p.target.c_str(), &copy) == 0 && copy.st_dev == p.placed.device &&
+                      copy.st_ino == p.placed.inode && ::lstat(p.source.c_str(), &source) == 0 &&
+                      source.st_dev == p.source_device && source.st_ino == p.source_inode;
     if (!safe || ::unlink(p.source.c_str()) != 0) ++kept_sources_;
   }
   pending_.clear();
   pending_bytes_ = 0;
+}
+
+// syncfs flushes what the kernel holds for a file system; a FUSE file system's own writing
+// reaches its disk only through the fsync of each file.
+bool PosixFileSystem::syncfs_reaches_files(int fd) {
+  struct statfs where;
+  return ::fstatfs(fd, &where) == 0 && where.f_type != kFuseMagic;
+}
+
+bool PosixFileSystem::flush_one(const std::string& path) {
+  Fd file(::open(path.c_str(), O_RDONLY | O_NONBLOCK | O_NOFOLLOW | O_CLOEXEC | O_NOCTTY));
+  return file.ok() && ::fsync(file.get()) == 0;
 }
 
 std::string PosixFileSystem::case_key(const std::string& path) const {

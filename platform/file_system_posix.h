@@ -64,7 +64,6 @@ class PosixFileSystem final : public FileSystem {
   struct Copy {
     int in;
     const struct stat& in_stat;
-    bool for_move;  // stands in for a move: must be on disk before the source goes
   };
   static constexpr long kFuseMagic = 0x65735546;
 
@@ -75,7 +74,8 @@ class PosixFileSystem final : public FileSystem {
   bool fill(const Copy& copy, int out, struct stat& out_stat);
   bool same_file(const std::string& from, const struct stat& from_stat, const std::string& to,
                  const struct stat& to_stat) const;
-  bool flushed_by_syncfs(int fd, dev_t device);
+  static bool syncfs_reaches_files(int fd);
+  static bool flush_one(const std::string& path);
   void remove_moved_sources();
 
   struct PendingRemoval {
@@ -92,8 +92,7 @@ class PosixFileSystem final : public FileSystem {
   unsigned char last_type_ = 0;
   std::vector<PendingRemoval> pending_;
   std::uint64_t pending_bytes_ = 0;
-  std::size_t kept_sources_ = 0;          // moves since finish_moves() that kept their source
-  std::map<dev_t, bool> syncfs_reaches_;  // per file system: does syncfs flush its files?
+  std::size_t kept_sources_ = 0;  // moves since finish_moves() that kept their source
 };
 
 }  // namespace orvane
