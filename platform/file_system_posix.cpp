@@ -487,7 +487,9 @@ std::string PosixFileSystem::case_key(const std::string& path) const {
       key += path[i++];
       continue;
     }
-    encode_utf8(static_cast<char32_t>(::towupper_l(static_cast<wint_t>(c.code), utf8)), key);
+    // Lower, then upper: letters such as the Kelvin sign or the long s meet their ASCII kin.
+    const wint_t lower = ::towlower_l(static_cast<wint_t>(c.code), utf8);
+    encode_utf8(static_cast<char32_t>(::towupper_l(lower, utf8)), key);
     i += c.length;
   }
   return key;

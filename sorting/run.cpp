@@ -23,9 +23,10 @@ namespace {
 // (runs of separators as one, letters folded), which holds there and on FUSE file systems that
 // give each spelling its own inode number; on a case-sensitive file system it only makes the run
 // more careful: a name that differs from a kept one only in case is numbered too. Placed files
-// are recognised by their identity as well, for any other spelling a file system takes as the
-// same. Paths are kept as 64-bit hashes so that a million items stay small: two paths that share
-// a hash only give a file a numbered name it did not need.
+// are recognised by their identity as well, for the other spellings a file system may take as
+// the same (accents composed or not, short names, trailing dots). Paths are kept as 64-bit hashes
+// so that a million items stay small: two paths that share a hash only give a file a numbered name
+// it did not need.
 class Keep {
  public:
   explicit Keep(FileSystem& fs) : fs_(fs), separator_(fs.separator()) {}
@@ -46,7 +47,7 @@ class Keep {
     const std::uint64_t h = hash(key(target));
     if (placed_.count(h)) return true;
     if (listed_.count(h) && !is_itself(target, item)) return true;
-    if (ids_.empty()) return false;
+    if (ids_.empty() || !may_have_other_spellings(target)) return false;
     const auto standing = fs_.identity(target);
     return standing && ids_.count(*standing);
   }
@@ -72,6 +73,16 @@ class Keep {
   }
   std::string key(const std::string& path) const { return fs_.case_key(collapsed(path)); }
   static std::uint64_t hash(const std::string& key) { return std::hash<std::string>{}(key); }
+  // Whether a file system may take another spelling than the folded one for this path: a name
+  // with characters beyond ASCII (composed or decomposed accents), a short-name tilde, or a
+  // trailing dot or space (which Windows drops). Only for such targets is the identity read
+  // before the transfer: on FUSE file systems each such read costs a round trip.
+  static bool may_have_other_spellings(const std::string& path) {
+    if (!path.empty() && (path.back() == '.' || path.back() == ' ')) return true;
+    for (const char c : path)
+      if (static_cast<unsigned char>(c) >= 0x80 || c == '~') return true;
+    return false;
+  }
   // Only an exact spelling or an equal identity proves it: where neither does, the item is
   // numbered beside what may be itself rather than risk replacing another file.
   bool is_itself(const std::string& target, const std::string& item) const {

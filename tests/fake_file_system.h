@@ -46,6 +46,11 @@ class FakeFileSystem : public FileSystem {
   void link(const std::string& path, const std::string& target) {
     make(path, Kind::link, attr::kDirectory | attr::kReparsePoint).target = target;
   }
+  // `other` names the same file as `path`, as a second spelling the file system takes as one
+  // (an accent composed or not, a short name).
+  void other_spelling(const std::string& other, const std::string& path) {
+    spellings_[key(other)] = path;
+  }
   void fail_search(const std::string& folder) { failing_searches_.insert(key(folder)); }
   void fail_attributes(const std::string& path) { failing_attributes_.insert(key(path)); }
   void fail_copy_to(const std::string& target) { failing_copies_.insert(key(target)); }
@@ -229,7 +234,8 @@ class FakeFileSystem : public FileSystem {
     std::string at;
     const Node* n = nullptr;
     std::size_t begin = 0;
-    const std::string p = collapse(path);
+    const auto spelled = spellings_.find(key(path));
+    const std::string p = collapse(spelled == spellings_.end() ? path : spelled->second);
     for (int hops = 0; begin <= p.size() && hops < 4096; ++hops) {
       const std::size_t end = std::min(p.find(o_.separator, begin), p.size());
       at += (at.empty() ? "" : std::string(1, o_.separator)) + p.substr(begin, end - begin);
@@ -307,6 +313,7 @@ class FakeFileSystem : public FileSystem {
 
   Options o_;
   std::map<std::string, Node> nodes_;
+  std::map<std::string, std::string> spellings_;
   std::set<std::string> failing_searches_, failing_attributes_, failing_copies_;
   std::uint64_t next_id_ = 0;
   int open_searches_ = 0, most_open_searches_ = 0, searches_opened_ = 0, attribute_queries_ = 0;

@@ -260,6 +260,19 @@ TEST_P(SameNames, AFileListedTwiceThroughAFolderLinkIsSortedOnce) {
   EXPECT_EQ(ui.messages, std::vector<std::string>{left_message(1)});
 }
 
+// A file system may take two spellings the run does not fold together as one name: the file
+// placed under one is recognised by its identity when the other comes.
+TEST_P(SameNames, AFilePlacedUnderAnotherSpellingIsKept) {
+  const std::string composed = "caf\xC3\xA9.txt", decomposed = "cafe\xCC\x81.txt";
+  list({composed, decomposed});
+  fs.folder("E:\\txt");
+  fs.other_spelling("E:\\txt\\" + decomposed, "E:\\txt\\" + composed);
+  run();
+  expect_sorted(0, "E:\\txt\\" + composed);
+  expect_sorted(1, "E:\\txt\\cafe\xCC\x81 (2).txt");
+  EXPECT_EQ(ui.messages, std::vector<std::string>{native_text(kMessageDone)});
+}
+
 INSTANTIATE_TEST_SUITE_P(Modes, SameNames, ::testing::Values(false, true),
                          [](const auto& info) { return info.param ? "Move" : "Copy"; });
 
