@@ -28,7 +28,7 @@
 #include "platform/file_system.h"
 #include "tests/closing_message.h"
 #include "window/qt/main_window.h"
-#include "window/texts.h"
+#include "window/contract/texts.h"
 
 namespace {
 
@@ -58,7 +58,7 @@ class Driver {
           if (!picks_.empty()) picks_.pop_front();
           return pick;
         },
-        [this](const std::string& message) { messages_.push_back(message); });
+        [this](const std::string& message, const std::string&) { messages_.push_back(message); });
     window_.show();
     for (int i = 0; i < 200 && !(window_.windowHandle() && window_.windowHandle()->isExposed());
          ++i)

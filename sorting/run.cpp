@@ -10,7 +10,7 @@
 #include <unordered_set>
 
 #include "platform/path_rules.h"
-#include "window/texts.h"
+#include "window/contract/texts.h"
 
 namespace orvane {
 namespace {
@@ -211,11 +211,12 @@ void 分类文件(ControlOps& ui, FileSystem& fs) {
         done = true;  // reached through a folder link after it was moved under another path
     }
     if (!done) ++left;
+    ui.keep_alive();
     ui.set_position(控件::进度条1, ui.position(控件::进度条1) + 1);
   }
 
   left += fs.finish_moves();
-  ui.message_box(closing_message(left));
+  ui.message_box(closing_message(left), {});
 }
 
 }  // namespace orvane

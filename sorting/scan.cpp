@@ -5,7 +5,7 @@
 #include <vector>
 
 #include "sorting/entry_search.h"
-#include "window/texts.h"
+#include "window/contract/texts.h"
 
 namespace orvane {
 namespace {
@@ -24,6 +24,7 @@ struct Ancestor {
 struct Scan {
   FileSystem& fs;
   const FileListSink& sink;
+  const std::function<void()>& each_folder;
   std::vector<Ancestor> line;
 
   // True when the folder link at `path` leads back to a folder being scanned: descending it
@@ -48,6 +49,7 @@ struct Scan {
     };
     std::vector<Subfolder> subfolders;
 
+    if (each_folder) each_folder();
     SearchHandle search;
     std::string name = search_start(fs, fs.child(path, "*.*"), kMask, search);
     while (!name.empty()) {
@@ -74,16 +76,19 @@ struct Scan {
 
 }  // namespace
 
-void 列出文件(const std::string& folder, FileSystem& fs, const FileListSink& sink) {
-  Scan{fs, sink, {}}.folder(folder);
+void 列出文件(const std::string& folder, FileSystem& fs, const FileListSink& sink,
+             const std::function<void()>& each_folder) {
+  Scan{fs, sink, each_folder, {}}.folder(folder);
 }
 
 void 提取文件名按钮_被单击(ControlOps& ui, FileSystem& fs) {
   ui.clear(控件::列表框1);
-  列出文件(ui.caption(控件::标签1), fs,
-           [&ui](const std::string& path) { ui.add_item(控件::列表框1, path); });
+  列出文件(
+      ui.caption(控件::标签1), fs,
+      [&ui](const std::string& path) { ui.add_item(控件::列表框1, path); },
+      [&ui] { ui.keep_alive(); });
   if (ui.item_text(控件::列表框1, 0).empty()) {
-    ui.message_box(native_text(kMessageNoFiles));
+    ui.message_box(native_text(kMessageNoFiles), {});
     ui.set_disabled(控件::保存到按钮, 1);
     ui.set_caption(控件::标签2, "");
     ui.set_disabled(控件::开始分类按钮, 1);

@@ -5,7 +5,7 @@
 #include <string>
 
 #include "platform/file_system.h"
-#include "window/control_ops.h"
+#include "window/contract/control_ops.h"
 
 namespace orvane {
 
@@ -13,8 +13,9 @@ using FileListSink = std::function<void(const std::string& path)>;
 
 // Appends the full path of every file under `folder`, at any depth, to `sink`: a folder's files
 // before anything from its subfolders, subfolders depth first in the order they are delivered,
-// one search open at a time.
-void 列出文件(const std::string& folder, FileSystem& fs, const FileListSink& sink);
+// one search open at a time. `each_folder`, when given, is called before each folder is opened.
+void 列出文件(const std::string& folder, FileSystem& fs, const FileListSink& sink,
+             const std::function<void()>& each_folder = {});
 
 void 提取文件名按钮_被单击(ControlOps& ui, FileSystem& fs);
 

@@ -3,7 +3,7 @@
 
 #include <string>
 
-#include "window/texts.h"
+#include "window/contract/texts.h"
 
 namespace orvane::testing {
 

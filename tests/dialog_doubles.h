@@ -8,7 +8,7 @@
 namespace orvane::testing {
 
 struct DialogDoubles {
-  std::vector<std::string> picks, messages;
+  std::vector<std::string> picks, messages, details;
 
   template <typename Window>
   void install(Window& window) {
@@ -19,7 +19,10 @@ struct DialogDoubles {
           picks.erase(picks.begin());
           return pick;
         },
-        [this](const std::string& message) { messages.push_back(message); });
+        [this](const std::string& message, const std::string& box_details) {
+          messages.push_back(message);
+          details.push_back(box_details);
+        });
   }
 };
 

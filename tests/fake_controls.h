@@ -7,7 +7,7 @@
 #include <string>
 #include <vector>
 
-#include "window/control_ops.h"
+#include "window/contract/control_ops.h"
 
 namespace orvane::testing {
 
@@ -66,9 +66,14 @@ class FakeControls : public ControlOps {
     if (index < 0 || index >= static_cast<int>(items.size())) return {};
     return items[static_cast<std::size_t>(index)];
   }
-  void message_box(const std::string& message) override {
+  void message_box(const std::string& message, const std::string& box_details) override {
     log.push_back("message_box " + message);
     messages.push_back(message);
+    details.push_back(box_details);
+  }
+  void keep_alive() override {
+    ++kept_alive;
+    if (on_keep_alive) on_keep_alive();
   }
   std::string browse_for_folder(const std::string& prompt) override {
     log.push_back("browse " + prompt);
@@ -86,8 +91,11 @@ class FakeControls : public ControlOps {
   ProgressValues bar;
   std::vector<std::string> items;
   std::vector<std::string> messages;
+  std::vector<std::string> details;  // the details area of each message box
+  int kept_alive = 0;
   std::deque<std::string> picks;  // what the folder browser gives, in turn
   std::function<void()> on_add;
+  std::function<void()> on_keep_alive;  // what arrives while the window keeps itself alive
   bool log_positions = true;
   bool log_items = true;
   mutable std::vector<std::string> log;

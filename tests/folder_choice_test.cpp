@@ -3,8 +3,9 @@
 #include "sorting/scan.h"
 #include "tests/fake_controls.h"
 #include "tests/fake_file_system.h"
-#include "window/folder_choice.h"
-#include "window/texts.h"
+#include "window/handlers/folder_choice.h"
+#include "window/handlers/handlers.h"
+#include "window/contract/texts.h"
 
 namespace orvane {
 namespace {
@@ -117,6 +118,39 @@ TEST(FolderChoice, DestinationIsHeldAsPicked) {
   EXPECT_EQ(ui.captions[标签2], "E:\\");
   EXPECT_EQ(ui.disabled[开始分类按钮], 0);
   EXPECT_EQ(ui.captions[标签3], spec_of(标签3).text);
+}
+
+// A window that keeps itself alive during a long handler can still be sent a click from elsewhere;
+// no second handler may start inside the first. The keep-alive of a scan and of a run here
+// delivers a click on every button.
+TEST_F(Workflow, ClicksArrivingWhileAHandlerRunsAreDropped) {
+  fs.folder("D:\\in\\sub");
+  fs.file("D:\\in\\sub\\b.jpg");
+  fs.folder("E:", false);
+  for (const 控件 handler : {提取文件名按钮, 开始分类按钮}) {
+    int arrived = 0;
+    ui.on_keep_alive = [&] {
+      ++arrived;
+      for (const 控件 other : {原始目录按钮, 提取文件名按钮, 保存到按钮, 开始分类按钮})
+        on_click(other, ui, fs);
+    };
+    ui.log.clear();
+    ui.messages.clear();
+    on_click(handler, ui, fs);
+    ui.on_keep_alive = nullptr;
+    EXPECT_GT(arrived, 0) << FakeControls::name(handler);
+    // Only the run ends with a message here: the scan found files.
+    EXPECT_EQ(ui.messages.size(), handler == 开始分类按钮 ? 1u : 0u) << FakeControls::name(handler);
+    for (const std::string& line : ui.log)
+      EXPECT_EQ(line.rfind("browse ", 0), std::string::npos) << FakeControls::name(handler);
+  }
+  EXPECT_EQ(ui.items, (std::vector<std::string>{"D:\\in\\a.txt", "D:\\in\\sub\\b.jpg"}));
+  EXPECT_TRUE(fs.is_file("E:\\txt\\a.txt"));
+  EXPECT_TRUE(fs.is_file("E:\\jpg\\b.jpg"));
+  // Once the handler has returned, a click runs again.
+  ui.picks = {"D:\\in"};
+  on_click(原始目录按钮, ui, fs);
+  EXPECT_TRUE(ui.picks.empty());
 }
 
 }  // namespace

@@ -20,7 +20,7 @@
 #include "tests/closing_message.h"
 #include "tests/fake_controls.h"
 #include "tests/posix_test_support.h"
-#include "window/texts.h"
+#include "window/contract/texts.h"
 
 namespace orvane {
 namespace {

@@ -18,7 +18,7 @@
 #include "tests/posix_test_support.h"
 #include "window/qt/label_widget.h"
 #include "window/qt/main_window.h"
-#include "window/texts.h"
+#include "window/contract/texts.h"
 
 namespace orvane {
 namespace {

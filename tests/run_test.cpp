@@ -4,7 +4,7 @@
 #include "tests/closing_message.h"
 #include "tests/fake_controls.h"
 #include "tests/fake_file_system.h"
-#include "window/texts.h"
+#include "window/contract/texts.h"
 
 namespace orvane {
 namespace {

@@ -6,7 +6,7 @@
 
 #include "platform/path_rules.h"
 #include "tests/extension_cases.h"
-#include "window/controls.h"
+#include "window/contract/controls.h"
 
 namespace orvane {
 namespace {

@@ -15,7 +15,7 @@
 #include "tests/fake_controls.h"
 #include "tests/scan_support.h"
 #include "tests/win32_test_support.h"
-#include "window/texts.h"
+#include "window/contract/texts.h"
 
 namespace orvane {
 namespace {

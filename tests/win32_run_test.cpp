@@ -12,7 +12,7 @@
 #include "sorting/run.h"
 #include "tests/fake_controls.h"
 #include "tests/win32_test_support.h"
-#include "window/texts.h"
+#include "window/contract/texts.h"
 
 namespace orvane {
 namespace {

@@ -10,7 +10,7 @@
 #include "platform/file_system_win32.h"
 #include "tests/dialog_doubles.h"
 #include "tests/win32_test_support.h"
-#include "window/texts.h"
+#include "window/contract/texts.h"
 #include "window/win32/main_window_win32.h"
 
 namespace orvane {

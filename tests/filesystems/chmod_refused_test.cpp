@@ -25,7 +25,7 @@
 #include "tests/fake_controls.h"
 #include "tests/posix_test_support.h"
 #include "tests/reliability/sorted_tree.h"
-#include "window/texts.h"
+#include "window/contract/texts.h"
 
 #ifndef __NR_fchmodat2
 #define __NR_fchmodat2 452  // the same number on every architecture

@@ -26,7 +26,7 @@
 #include "tests/posix_test_support.h"
 #include "tests/reliability/sorted_tree.h"
 #include "tests/scan_support.h"
-#include "window/texts.h"
+#include "window/contract/texts.h"
 
 namespace orvane {
 namespace {

@@ -21,7 +21,7 @@
 #include "tests/closing_message.h"
 #include "tests/fake_controls.h"
 #include "tests/reliability/sorted_tree.h"
-#include "window/texts.h"
+#include "window/contract/texts.h"
 
 namespace orvane {
 namespace {

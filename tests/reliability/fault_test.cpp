@@ -12,7 +12,7 @@
 #include "tests/fake_controls.h"
 #include "tests/reliability/faulty_file_system.h"
 #include "tests/reliability/sorted_tree.h"
-#include "window/texts.h"
+#include "window/contract/texts.h"
 
 namespace orvane {
 namespace {

@@ -23,7 +23,7 @@
 #include "tests/reliability/faulty_file_system.h"
 #include "tests/reliability/sorted_tree.h"
 #include "tests/scan_support.h"
-#include "window/texts.h"
+#include "window/contract/texts.h"
 
 namespace orvane {
 namespace {

@@ -15,7 +15,7 @@
 #include "sorting/run.h"
 #include "tests/closing_message.h"
 #include "tests/fake_controls.h"
-#include "window/texts.h"
+#include "window/contract/texts.h"
 
 int main(int argc, char** argv) {
   using namespace orvane;

@@ -14,12 +14,12 @@
 #include <QStyleFactory>
 #include <QUrl>
 
-#include "window/handlers.h"
+#include "window/handlers/handlers.h"
 #include "window/qt/block_progress_bar.h"
 #include "window/qt/label_widget.h"
 #include "window/qt/list_model.h"
 #include "window/qt/outer_size.h"
-#include "window/texts.h"
+#include "window/contract/texts.h"
 
 namespace orvane {
 namespace {
@@ -213,14 +213,17 @@ void 启动窗口::replace_dialogs(Browser browser, Messenger messenger) {
   messenger_ = std::move(messenger);
 }
 
-void 启动窗口::message_box(const std::string& message) {
+void 启动窗口::message_box(const std::string& message, const std::string& details) {
   list_model_->publish();
-  if (messenger_) return messenger_(message);
+  if (messenger_) return messenger_(message, details);
   QMessageBox box(QMessageBox::NoIcon, qt_text(kMessageTitle), QString::fromUtf8(message.c_str()),
                   QMessageBox::Ok);
+  if (!details.empty()) box.setDetailedText(QString::fromUtf8(details.c_str()));
   box.setWindowModality(Qt::ApplicationModal);
   box.exec();
 }
+
+void 启动窗口::keep_alive() {}
 
 std::string 启动窗口::browse_for_folder(const std::string& prompt) {
   if (browser_) return browser_(prompt);

@@ -8,7 +8,7 @@
 #include <string>
 
 #include "platform/file_system.h"
-#include "window/control_ops.h"
+#include "window/contract/control_ops.h"
 
 class QApplication;
 class QCheckBox;
@@ -42,12 +42,14 @@ class 启动窗口 final : public QWidget, public ControlOps {
   int add_item(控件 list, const std::string& text) override;
   int item_count(控件 list) const override;
   std::string item_text(控件 list, int index) const override;
-  void message_box(const std::string& message) override;
+  void message_box(const std::string& message, const std::string& details) override;
+  void keep_alive() override;
   std::string browse_for_folder(const std::string& prompt) override;
 
   // Stand-ins for the two dialogs (tests).
   using Browser = std::function<std::string(const std::string& prompt)>;
-  using Messenger = std::function<void(const std::string& message)>;
+  using Messenger =
+      std::function<void(const std::string& message, const std::string& details)>;
   void replace_dialogs(Browser browser, Messenger messenger);
 
   QWidget* widget(控件 id) const { return widgets_[static_cast<std::size_t>(id)]; }

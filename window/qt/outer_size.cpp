@@ -12,7 +12,7 @@
 #include <cstdlib>
 #include <cstring>
 
-#include "window/controls.h"
+#include "window/contract/controls.h"
 
 namespace orvane {
 namespace {

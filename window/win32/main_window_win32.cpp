@@ -6,8 +6,8 @@
 
 #include <vector>
 
-#include "window/handlers.h"
-#include "window/texts.h"
+#include "window/handlers/handlers.h"
+#include "window/contract/texts.h"
 
 namespace orvane {
 namespace {
@@ -372,11 +372,13 @@ void Win32Window::replace_dialogs(Browser browser, Messenger messenger) {
   messenger_ = std::move(messenger);
 }
 
-void Win32Window::message_box(const std::string& message) {
-  if (messenger_) return messenger_(message);
+void Win32Window::message_box(const std::string& message, const std::string& details) {
+  if (messenger_) return messenger_(message, details);
   const std::string title = native_text(kMessageTitle);
   ::MessageBoxA(nullptr, message.c_str(), title.c_str(), MB_OK | MB_TASKMODAL);
 }
+
+void Win32Window::keep_alive() {}
 
 namespace {
 

@@ -9,7 +9,7 @@
 #include <string>
 
 #include "platform/file_system.h"
-#include "window/control_ops.h"
+#include "window/contract/control_ops.h"
 
 namespace orvane {
 
@@ -44,11 +44,13 @@ class Win32Window final : public ControlOps {
   int add_item(控件 list, const std::string& text) override;
   int item_count(控件 list) const override;
   std::string item_text(控件 list, int index) const override;
-  void message_box(const std::string& message) override;
+  void message_box(const std::string& message, const std::string& details) override;
+  void keep_alive() override;
   std::string browse_for_folder(const std::string& prompt) override;
 
   using Browser = std::function<std::string(const std::string& prompt)>;
-  using Messenger = std::function<void(const std::string& message)>;
+  using Messenger =
+      std::function<void(const std::string& message, const std::string& details)>;
   void replace_dialogs(Browser browser, Messenger messenger);
 
   // The value the progress bar shows.

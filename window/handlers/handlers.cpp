@@ -1,12 +1,28 @@
-#include "window/handlers.h"
+#include "window/handlers/handlers.h"
 
 #include "sorting/run.h"
 #include "sorting/scan.h"
-#include "window/folder_choice.h"
+#include "window/handlers/folder_choice.h"
 
 namespace orvane {
+namespace {
+
+// Set while a handler runs, on the one thread that runs them all.
+bool handler_running = false;
+
+class HandlerRunning {
+ public:
+  HandlerRunning() { handler_running = true; }
+  HandlerRunning(const HandlerRunning&) = delete;
+  HandlerRunning& operator=(const HandlerRunning&) = delete;
+  ~HandlerRunning() { handler_running = false; }
+};
+
+}  // namespace
 
 void on_click(控件 button, ControlOps& ui, FileSystem& fs) {
+  if (handler_running) return;
+  const HandlerRunning running;
   switch (button) {
     case 控件::原始目录按钮:
       原始目录按钮_被单击(ui, fs);

@@ -2,7 +2,7 @@
 #pragma once
 
 #include "platform/file_system.h"
-#include "window/control_ops.h"
+#include "window/contract/control_ops.h"
 
 namespace orvane {
 

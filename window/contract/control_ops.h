@@ -6,7 +6,7 @@
 
 #include <string>
 
-#include "window/controls.h"
+#include "window/contract/controls.h"
 
 namespace orvane {
 
@@ -36,8 +36,16 @@ class ControlOps {
   // The empty Text for an index below 0 or at or above the count.
   virtual std::string item_text(控件 list, int index) const = 0;
 
-  // Modal message box titled "信息：" with one OK button and no icon.
-  virtual void message_box(const std::string& message) = 0;
+  // Modal message box titled "信息：" with one OK button and no icon, showing `message`. When
+  // `details` is not empty, the box also has a details area holding it (one line per entry),
+  // which the user can open to read all of it however long it is.
+  virtual void message_box(const std::string& message, const std::string& details) = 0;
+
+  // Called often while a handler runs (between folders of a scan, between items of a run): lets
+  // the system see that the window is alive, so that it is not taken for hung, without handling
+  // any input: clicks, keys and close requests still wait until the handler has returned, and no
+  // other handler can start. Cheap when called more often than needed.
+  virtual void keep_alive() = 0;
 
   // Modal folder chooser: the full path of the pick, a root with its trailing separator and any
   // other folder without one; the empty Text on cancel.

@@ -1,7 +1,7 @@
 // The program's texts in the ANSI code page, so that the A calls show them right.
 #include <windows.h>
 
-#include "window/texts.h"
+#include "window/contract/texts.h"
 
 namespace orvane {
 

@@ -1,4 +1,4 @@
-#include "window/texts.h"
+#include "window/contract/texts.h"
 
 namespace orvane {
 

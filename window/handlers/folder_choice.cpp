@@ -1,6 +1,6 @@
-#include "window/folder_choice.h"
+#include "window/handlers/folder_choice.h"
 
-#include "window/texts.h"
+#include "window/contract/texts.h"
 
 namespace orvane {
 
