@@ -54,7 +54,7 @@ double move_all(const std::string& way, const std::string& from, const std::stri
             : ::MoveFileExA(a.c_str(), b.c_str(), MOVEFILE_COPY_ALLOWED | MOVEFILE_WRITE_THROUGH);
     if (!moved) return -1;
   }
-  if (fs.finish_moves() != 0) return -1;
+  if (!fs.finish_moves().empty()) return -1;
   return seconds_now() - start;
 }
 

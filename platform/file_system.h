@@ -9,6 +9,8 @@
 #include <memory>
 #include <optional>
 #include <string>
+#include <string_view>
+#include <vector>
 
 namespace orvane {
 
@@ -19,7 +21,6 @@ constexpr std::uint32_t kHidden = 0x02;
 constexpr std::uint32_t kSystem = 0x04;
 constexpr std::uint32_t kDirectory = 0x10;
 constexpr std::uint32_t kArchive = 0x20;
-constexpr std::uint32_t kNormal = 0x80;
 constexpr std::uint32_t kReparsePoint = 0x400;
 constexpr std::uint32_t kInvalid = 0xFFFFFFFFu;
 // The bits an attribute query keeps, and the bits that put an entry on the file list.
@@ -28,12 +29,60 @@ constexpr std::uint32_t kListed = kReadOnly | kHidden | kSystem | kDirectory | k
 constexpr std::uint32_t kDevice = 0x40;
 }  // namespace attr
 
+// Why an operation of this layer did not do what it was asked, in the terms the program words
+// for its user. The layer decides the kind from what it was doing when the system refused (a
+// missing file is a source gone when the source was being opened); the system's own error number
+// goes with it, so that the words for a kind the program has none of come from the system.
+enum class Why : std::uint8_t {
+  kNone,              // nothing went wrong
+  kFolderBlocked,     // a file that is no folder stands where a folder must be made
+  kNameRefused,       // the target's file system does not take the name
+  kNoSpace,           // the target's file system is full, or the user's quota on it
+  kReadOnlyTarget,    // a read-only file stands at the target; it was not replaced
+  kHiddenTarget,      // a hidden file stands at the target (Windows); it was not replaced
+  kNoPermission,      // the system refused access to the source or to the target's folder
+  kSourceGone,        // the source file is no longer there
+  kNotRegular,        // the source is no regular file (a pipe, a device) and cannot be copied
+  kPathTooLong,       // a path or a name is longer than the system takes
+  kChangedAfterCopy,  // a move: the source or its copy changed before the source could go
+  kSystem,            // anything else: the error number says what
+};
+
+struct Reason {
+  Why why = Why::kNone;
+  // errno on POSIX, GetLastError() on Windows; 0 where the layer decided without the system
+  // (a read-only target it will not replace, a copy that changed).
+  int error = 0;
+
+  bool ok() const { return why == Why::kNone; }
+  friend bool operator==(const Reason&, const Reason&) = default;
+  friend bool operator==(const Reason& r, Why w) { return r.why == w; }
+};
+
 // What a copy or a move did with its target.
 enum class Transfer {
   kDone,            // the file now stands at the target, complete
   kAlreadyThere,    // the target is the file itself (or a hard link of it): nothing was done
   kTargetIsFolder,  // a folder stands at the target: nothing was done
   kFailed,          // anything else: nothing at the target was replaced or damaged
+};
+
+// A transfer's outcome, and why when it failed.
+struct Outcome {
+  Transfer transfer = Transfer::kFailed;
+  Reason reason;  // Why::kNone unless `transfer` is kFailed
+
+  static Outcome failed(Why why, int error = 0) { return {Transfer::kFailed, {why, error}}; }
+  bool carried_out() const {
+    return transfer == Transfer::kDone || transfer == Transfer::kAlreadyThere;
+  }
+  friend bool operator==(const Outcome& o, Transfer t) { return o.transfer == t; }
+};
+
+// A moved file whose source stayed where it was after all, and why.
+struct KeptSource {
+  std::string source;
+  Reason reason;
 };
 
 // An open enumeration of one folder. Destroying it closes it.
@@ -60,6 +109,9 @@ struct FileId {
   friend auto operator<=>(const FileId&, const FileId&) = default;
 };
 
+// The pattern that, as a folder's child, asks for every entry of the folder.
+inline constexpr std::string_view kEveryEntry = "*.*";
+
 class FileSystem {
  public:
   virtual ~FileSystem() = default;
@@ -76,7 +128,8 @@ class FileSystem {
   virtual std::size_t extension_start(const std::string& item) = 0;
 
   // --- Scan ------------------------------------------------------------------------------------
-  // Opens an enumeration of every entry matching `pattern` (a folder's child "*.*"), or null.
+  // Opens an enumeration of every entry matching `pattern` (a folder's child kEveryEntry), or
+  // null.
   virtual std::unique_ptr<DirectorySearch> open_search(const std::string& pattern) = 0;
   // The attribute word of `path`, following links, reduced to attr::kListed; attr::kInvalid
   // when it cannot be read.
@@ -91,23 +144,31 @@ class FileSystem {
   virtual std::string case_key(const std::string& path) const = 0;
 
   // --- Run -------------------------------------------------------------------------------------
-  // Makes one folder whose parent exists. False when it exists already or cannot be made.
-  virtual bool create_folder(const std::string& path) = 0;
+  // Makes one folder whose parent exists. Fine (Why::kNone) when a folder stands at `path`
+  // afterwards, also one that stood there before; otherwise why there is none (kFolderBlocked
+  // when something that is no folder stands there).
+  virtual Reason create_folder(const std::string& path) = 0;
   // Copies the regular file `from` to `to`, replacing a file that stands there, unless that file
   // is read-only (on POSIX: its mode has no write bit at all). A replaced file stays whole until
   // the complete copy takes its place; on any failure nothing at `to` has changed. Keeping the
   // source's permission bits and times is best effort: complete contents make a done copy.
-  virtual Transfer copy_file(const std::string& from, const std::string& to) = 0;
+  virtual Outcome copy_file(const std::string& from, const std::string& to) = 0;
   // Moves the file `from` to `to`: a plain move that never replaces anything, else the copy above
   // followed by the removal of the source once the copy is safe on disk. The removal may wait
   // until finish_moves(); it happens only while the copy still stands at `to` and `from` is
   // still the file that was copied.
-  virtual Transfer move_file(const std::string& from, const std::string& to) = 0;
+  virtual Outcome move_file(const std::string& from, const std::string& to) = 0;
   // Completes what moves have left pending (sources whose removal waits for their copies to be
-  // on disk). Called once at the end of a run, before it reports. Returns how many moves since
-  // the last call kept their source after all (their copies could not be made safe, or the
-  // source or the copy changed meanwhile): those files are still where they were.
-  virtual std::size_t finish_moves() = 0;
+  // on disk). Called once at the end of a run, before it reports. Returns the moves since the
+  // last call that kept their source after all (their copies could not be made safe, or the
+  // source or the copy changed meanwhile), in the order they were made, with why: those files
+  // are still where they were. Their copies stay at their targets.
+  virtual std::vector<KeptSource> finish_moves() = 0;
+
+  // The system's own words for one of its error numbers (as a Reason carries it), in the user's
+  // language where the system has them, in this platform's text encoding; no line break at the
+  // end. Empty when the system has none.
+  virtual std::string system_message(int error) const = 0;
 };
 
 // The real file system of the platform this program was built for.

@@ -15,38 +15,18 @@
 #include <cerrno>
 #include <cstdio>
 #include <cstdlib>
+#include <cstring>
 #include <map>
 #include <optional>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "platform/path_rules.h"
+#include "platform/posix_fd.h"
 
 namespace orvane {
 namespace {
-
-// An owned file descriptor.
-class Fd {
- public:
-  Fd() = default;
-  explicit Fd(int fd) : fd_(fd) {}
-  Fd(const Fd&) = delete;
-  Fd& operator=(const Fd&) = delete;
-  ~Fd() {
-    if (fd_ >= 0) ::close(fd_);
-  }
-  int get() const { return fd_; }
-  bool ok() const { return fd_ >= 0; }
-  // Closes now and says whether the close succeeded; a failed close can mean lost data.
-  bool close() {
-    const int fd = fd_;
-    fd_ = -1;
-    return fd < 0 || ::close(fd) == 0;
-  }
-
- private:
-  int fd_ = -1;
-};
 
 // A temporary file that is removed unless it was put in place.
 class Temporary {
@@ -64,8 +44,6 @@ class Temporary {
   std::string path_;
 };
 
-constexpr const char* kPattern = "*.*";
-
 std::uint32_t word_for(unsigned char type, const std::string& name) {
   const std::uint32_t hidden = (!name.empty() && name[0] == '.') ? attr::kHidden : 0;
   switch (type) {
@@ -82,6 +60,46 @@ std::uint32_t word_for(unsigned char type, const std::string& name) {
   }
 }
 
+// What an error number means when the source was being opened or read.
+Reason at_source(int e) {
+  switch (e) {
+    case ENOENT:
+    case ENOTDIR:
+      return {Why::kSourceGone, e};
+    case EACCES:
+    case EPERM:
+      return {Why::kNoPermission, e};
+    case ENAMETOOLONG:
+      return {Why::kPathTooLong, e};
+    default:
+      return {Why::kSystem, e};
+  }
+}
+
+// What an error number means when the target, or its folder, was being written. FAT and exFAT
+// answer a name they cannot hold with EINVAL (the kernel's drivers) or EILSEQ.
+Reason at_target(int e) {
+  switch (e) {
+    case ENOSPC:
+    case EDQUOT:
+      return {Why::kNoSpace, e};
+    case EACCES:
+    case EPERM:
+      return {Why::kNoPermission, e};
+    case ENAMETOOLONG:
+      return {Why::kPathTooLong, e};
+    case EINVAL:
+    case EILSEQ:
+      return {Why::kNameRefused, e};
+    default:
+      return {Why::kSystem, e};
+  }
+}
+
+Reason fine() {
+  return {};
+}
+
 bool retryable_copy_error(int e) {
   return e == EXDEV || e == EINVAL || e == ENOSYS || e == EOPNOTSUPP || e == EBADF || e == EPERM;
 }
@@ -93,31 +111,36 @@ bool write_all(int fd, const char* data, std::size_t size) {
       if (errno == EINTR) continue;
       return false;
     }
-    if (n == 0) return false;
+    if (n == 0) {
+      errno = 0;
+      return false;
+    }
     data += n;
     size -= static_cast<std::size_t>(n);
   }
   return true;
 }
 
-bool copy_by_read_write(int in, int out) {
+Reason copy_by_read_write(int in, int out) {
   std::vector<char> buffer(1 << 18);
   for (;;) {
     const ssize_t n = ::read(in, buffer.data(), buffer.size());
     if (n < 0) {
       if (errno == EINTR) continue;
-      return false;
+      return at_source(errno);
     }
-    if (n == 0) return true;
-    if (!write_all(out, buffer.data(), static_cast<std::size_t>(n))) return false;
+    if (n == 0) return fine();
+    // A write that takes nothing without an error number has met the end of the space.
+    if (!write_all(out, buffer.data(), static_cast<std::size_t>(n)))
+      return at_target(errno != 0 ? errno : ENOSPC);
   }
 }
 
 // Copies all bytes of `in` (at offset 0) to the empty file `out`.
-bool copy_contents(int in, int out, const struct stat& in_stat) {
+Reason copy_contents(int in, int out, const struct stat& in_stat) {
   // Some files report a size of 0 and still have contents (procfs and the like): read them.
   if (in_stat.st_size == 0) return copy_by_read_write(in, out);
-  if (::ioctl(out, FICLONE, in) == 0) return true;
+  if (::ioctl(out, FICLONE, in) == 0) return fine();
   bool copied_any = false;
   for (;;) {
     const ssize_t n = ::copy_file_range(in, nullptr, out, nullptr, std::size_t{1} << 30, 0);
@@ -125,10 +148,12 @@ bool copy_contents(int in, int out, const struct stat& in_stat) {
       copied_any = true;
       continue;
     }
-    if (n == 0) return true;
+    if (n == 0) return fine();
     if (errno == EINTR) continue;
     if (!copied_any && retryable_copy_error(errno)) return copy_by_read_write(in, out);
-    return false;
+    // Reading the source rarely fails where writing the target does not; the space, the
+    // quota and the file size limit are the target's.
+    return at_target(errno);
   }
 }
 
@@ -174,20 +199,14 @@ void encode_utf8(char32_t c, std::string& out) {
   }
 }
 
-// A run of separators reads as one.
 std::string collapsed(const std::string& path) {
-  std::string out;
-  out.reserve(path.size());
-  for (const char c : path)
-    if (c != '/' || out.empty() || out.back() != '/') out += c;
-  return out;
+  return collapse_separators(path, '/');
 }
 
+// The folder of `path` with its separator ("./" for a bare name), ready for a name to be added.
 std::string folder_of(const std::string& path) {
-  const auto slash = path.rfind('/');
-  if (slash == std::string::npos) return ".";
-  if (slash == 0) return "/";
-  return path.substr(0, slash);
+  const std::string_view folder = folder_with_separator(path, '/', no_lead_bytes);
+  return folder.empty() ? std::string("./") : std::string(folder);
 }
 
 }  // namespace
@@ -246,7 +265,7 @@ std::size_t PosixFileSystem::extension_start(const std::string& item) {
 
 std::unique_ptr<DirectorySearch> PosixFileSystem::open_search(const std::string& pattern) {
   const std::string_view p(pattern);
-  const std::string_view suffix(kPattern);
+  const std::string_view suffix = kEveryEntry;
   if (p.size() < suffix.size() || p.substr(p.size() - suffix.size()) != suffix) return nullptr;
   std::string prefix(p.substr(0, p.size() - suffix.size()));
   if (prefix.empty()) return nullptr;
@@ -296,41 +315,59 @@ std::optional<FileId> PosixFileSystem::identity(const std::string& path) {
   return FileId{static_cast<std::uint64_t>(st.st_dev), static_cast<std::uint64_t>(st.st_ino)};
 }
 
-bool PosixFileSystem::create_folder(const std::string& path) {
-  return ::mkdir(path.c_str(), 0777) == 0;
+Reason PosixFileSystem::create_folder(const std::string& path) {
+  if (::mkdir(path.c_str(), 0777) == 0) return fine();
+  const int e = errno;
+  if (e == EEXIST) {
+    struct stat st;
+    if (::stat(path.c_str(), &st) == 0 && S_ISDIR(st.st_mode)) return fine();
+    return {Why::kFolderBlocked, e};
+  }
+  return at_target(e);
 }
 
-Transfer PosixFileSystem::copy_file(const std::string& from, const std::string& to) {
+Outcome PosixFileSystem::copy_file(const std::string& from, const std::string& to) {
   return copy_replacing(from, to, nullptr);
 }
+
+namespace {
+
+Outcome done() {
+  return {Transfer::kDone, {}};
+}
+
+}  // namespace
 
 // The copy's safety rule: only a regular file is read; the file itself, a folder or a read-only
 // file at the target is left alone; the copy is complete before it takes the target's name, so a
 // file that stood there stays whole until then, and a failure leaves no partial file behind.
-Transfer PosixFileSystem::copy_replacing(const std::string& from, const std::string& to,
-                                         Placement* placement) {
+Outcome PosixFileSystem::copy_replacing(const std::string& from, const std::string& to,
+                                        Placement* placement) {
   // Opening without blocking keeps a FIFO from stalling the run.
   Fd in(::open(from.c_str(), O_RDONLY | O_NONBLOCK | O_CLOEXEC | O_NOCTTY));
-  if (!in.ok()) return Transfer::kFailed;
+  if (!in.ok()) return {Transfer::kFailed, at_source(errno)};
   struct stat in_stat;
-  if (::fstat(in.get(), &in_stat) != 0 || !S_ISREG(in_stat.st_mode)) return Transfer::kFailed;
+  if (::fstat(in.get(), &in_stat) != 0) return {Transfer::kFailed, at_source(errno)};
+  if (!S_ISREG(in_stat.st_mode)) return Outcome::failed(Why::kNotRegular);
 
   struct stat to_stat;
   const bool standing = ::lstat(to.c_str(), &to_stat) == 0;
   const bool target_free = !standing && errno == ENOENT;
   if (standing) {
-    if (S_ISDIR(to_stat.st_mode)) return Transfer::kTargetIsFolder;
-    if (same_file(from, in_stat, to, to_stat)) return Transfer::kAlreadyThere;
-    if (S_ISREG(to_stat.st_mode) && (to_stat.st_mode & 0222) == 0) return Transfer::kFailed;
+    if (S_ISDIR(to_stat.st_mode)) return {Transfer::kTargetIsFolder, {}};
+    if (same_file(from, in_stat, to, to_stat)) return {Transfer::kAlreadyThere, {}};
+    if (S_ISREG(to_stat.st_mode) && (to_stat.st_mode & 0222) == 0)
+      return Outcome::failed(Why::kReadOnlyTarget);
   }
 
   const Copy copy{in.get(), in_stat};
   if (target_free) {
     if (const auto placed = copy_into_unnamed(copy, to, placement))
-      return *placed ? Transfer::kDone : Transfer::kFailed;
-    if (::lseek(in.get(), 0, SEEK_SET) != 0) return Transfer::kFailed;
+      return placed->ok() ? done() : Outcome{Transfer::kFailed, *placed};
+    if (::lseek(in.get(), 0, SEEK_SET) != 0) return {Transfer::kFailed, at_source(errno)};
   }
-  return copy_over_named(copy, to, placement) ? Transfer::kDone : Transfer::kFailed;
+  const Reason placed = copy_over_named(copy, to, placement);
+  return placed.ok() ? done() : Outcome{Transfer::kFailed, placed};
 }
 
 // Nothing to replace: the copy is written into an unnamed file in the target's folder and given
@@ -338,49 +375,52 @@ Transfer PosixFileSystem::copy_replacing(const std::string& from, const std::str
 // nothing behind, and the naming fails rather than replace a file that appeared meanwhile.
 // Nothing when this way is not open here (no unnamed files on this file system, or the name was
 // taken meanwhile), so that the caller takes the other way; else whether the copy was placed.
-std::optional<bool> PosixFileSystem::copy_into_unnamed(const Copy& copy, const std::string& to,
-                                                       Placement* placement) {
+std::optional<Reason> PosixFileSystem::copy_into_unnamed(const Copy& copy, const std::string& to,
+                                                         Placement* placement) {
   Fd out(::open(folder_of(to).c_str(), O_TMPFILE | O_WRONLY | O_CLOEXEC, 0600));
   if (!out.ok()) return std::nullopt;
   struct stat out_stat;
-  if (!fill(copy, out.get(), out_stat)) return false;
+  if (const Reason filled = fill(copy, out.get(), out_stat); !filled.ok()) return filled;
   const std::string self = "/proc/self/fd/" + std::to_string(out.get());
   if (::linkat(AT_FDCWD, self.c_str(), AT_FDCWD, to.c_str(), AT_SYMLINK_FOLLOW) != 0)
     return std::nullopt;
   if (!out.close()) {
+    const int e = errno;
     ::unlink(to.c_str());
-    return false;
+    return at_target(e);
   }
   if (placement) *placement = {out_stat.st_dev, out_stat.st_ino};
-  return true;
+  return fine();
 }
 
 // The copy is written beside the target under a temporary name and renamed over it, so that an
 // old target stays whole until the new one is complete.
-bool PosixFileSystem::copy_over_named(const Copy& copy, const std::string& to,
-                                      Placement* placement) {
-  std::string name = folder_of(to) + "/" + kTemporaryPrefix + "XXXXXX";
+Reason PosixFileSystem::copy_over_named(const Copy& copy, const std::string& to,
+                                        Placement* placement) {
+  std::string name = folder_of(to) + kTemporaryPrefix + "XXXXXX";
   Fd out(::mkostemp(name.data(), O_CLOEXEC));
-  if (!out.ok()) return false;
+  if (!out.ok()) return at_target(errno);
   Temporary temporary(name);
   struct stat out_stat;
-  if (!fill(copy, out.get(), out_stat) || !out.close()) return false;
-  if (::rename(temporary.path().c_str(), to.c_str()) != 0) return false;
+  if (const Reason filled = fill(copy, out.get(), out_stat); !filled.ok()) return filled;
+  if (!out.close()) return at_target(errno);
+  if (::rename(temporary.path().c_str(), to.c_str()) != 0) return at_target(errno);
   temporary.keep();
   if (placement) *placement = {out_stat.st_dev, out_stat.st_ino};
-  return true;
+  return fine();
 }
 
 // Writes all of the source into `out`. The permission bits and times follow where the file
 // system takes them: FAT and exFAT refuse what their mount options cannot represent, and the
 // contents are what the user asked for.
-bool PosixFileSystem::fill(const Copy& copy, int out, struct stat& out_stat) {
-  if (!copy_contents(copy.in, out, copy.in_stat)) return false;
+Reason PosixFileSystem::fill(const Copy& copy, int out, struct stat& out_stat) {
+  if (const Reason copied = copy_contents(copy.in, out, copy.in_stat); !copied.ok()) return copied;
   if (::fchmod(out, copy.in_stat.st_mode & 07777) != 0)
     (void)::fchmod(out, copy.in_stat.st_mode & 0777);
   const struct timespec times[2] = {copy.in_stat.st_atim, copy.in_stat.st_mtim};
   (void)::futimens(out, times);
-  return ::fstat(out, &out_stat) == 0;
+  if (::fstat(out, &out_stat) != 0) return at_target(errno);
+  return fine();
 }
 
 // True when the target `to` that stands is the source: the same inode, or, on a FUSE file system
@@ -397,40 +437,39 @@ bool PosixFileSystem::same_file(const std::string& from, const struct stat& from
   return ::statfs(to.c_str(), &where) == 0 && where.f_type == kFuseMagic;
 }
 
-Transfer PosixFileSystem::move_file(const std::string& from, const std::string& to) {
+Outcome PosixFileSystem::move_file(const std::string& from, const std::string& to) {
   if (::renameat2(AT_FDCWD, from.c_str(), AT_FDCWD, to.c_str(), RENAME_NOREPLACE) == 0)
-    return Transfer::kDone;
+    return done();
   if (errno == EINVAL || errno == ENOSYS) {
     // A file system without the no-replace flag: a hard link fails the same way on a target.
     if (::link(from.c_str(), to.c_str()) == 0) {
       ::unlink(from.c_str());
-      return Transfer::kDone;
+      return done();
     }
     // Nor hard links (FAT, exFAT): a plain rename where nothing stands at the target.
     struct stat st;
     if (errno != EEXIST && ::lstat(to.c_str(), &st) != 0 && errno == ENOENT &&
         ::rename(from.c_str(), to.c_str()) == 0)
-      return Transfer::kDone;
+      return done();
   }
 
-  // The copy that stands in for the move. The source is removed only once the copy is on disk
-  // (finish_moves), and only if the copy and the source are still what they were.
+  // The copy that stands in for the move; it says why when it cannot be made. The source is
+  // removed only once the copy is on disk (finish_moves), and only if the copy and the source are
+  // still what they were.
   struct stat source;
-  if (::lstat(from.c_str(), &source) != 0) return Transfer::kFailed;
+  if (::lstat(from.c_str(), &source) != 0) return {Transfer::kFailed, at_source(errno)};
   Placement placement;
-  const Transfer copied = copy_replacing(from, to, &placement);
-  if (copied != Transfer::kDone) return copied;
+  const Outcome copied = copy_replacing(from, to, &placement);
+  if (copied.transfer != Transfer::kDone) return copied;
   pending_.push_back({from, source.st_dev, source.st_ino, to, placement, folder_of(to)});
   pending_bytes_ += static_cast<std::uint64_t>(source.st_size);
   if (pending_.size() >= kBatchFiles || pending_bytes_ >= kBatchBytes) remove_moved_sources();
-  return Transfer::kDone;
+  return done();
 }
 
-std::size_t PosixFileSystem::finish_moves() {
+std::vector<KeptSource> PosixFileSystem::finish_moves() {
   remove_moved_sources();
-  const std::size_t kept = kept_sources_;
-  kept_sources_ = 0;
-  return kept;
+  return std::exchange(kept_sources_, {});
 }
 
 void PosixFileSystem::remove_moved_sources() {
@@ -446,15 +485,26 @@ void PosixFileSystem::remove_moved_sources() {
         folder.ok() && syncfs_reaches_files(folder.get()) && ::syncfs(folder.get()) == 0;
   }
   for (const PendingRemoval& p : pending_) {
-    struct stat source, copy;
-    const bool safe = (flushed[p.placed.device] || flush_one(p.target)) &&
-                      ::lstat(p.target.c_str(), &copy) == 0 && copy.st_dev == p.placed.device &&
-                      copy.st_ino == p.placed.inode && ::lstat(p.source.c_str(), &source) == 0 &&
-                      source.st_dev == p.source_device && source.st_ino == p.source_inode;
-    if (!safe || ::unlink(p.source.c_str()) != 0) ++kept_sources_;
+    const Reason removed = remove_source(p, flushed[p.placed.device]);
+    if (!removed.ok()) kept_sources_.push_back({p.source, removed});
   }
   pending_.clear();
   pending_bytes_ = 0;
+}
+
+// Removes the source of one move made by copying, once its copy is on disk, and only while the
+// copy still stands at the target and the source is still the file that was copied.
+Reason PosixFileSystem::remove_source(const PendingRemoval& p, bool flushed) {
+  if (!flushed) {
+    if (const Reason on_disk = flush_one(p.target); !on_disk.ok()) return on_disk;
+  }
+  struct stat source, copy;
+  if (::lstat(p.target.c_str(), &copy) != 0 || copy.st_dev != p.placed.device ||
+      copy.st_ino != p.placed.inode || ::lstat(p.source.c_str(), &source) != 0 ||
+      source.st_dev != p.source_device || source.st_ino != p.source_inode)
+    return {Why::kChangedAfterCopy, 0};
+  if (::unlink(p.source.c_str()) != 0) return at_source(errno);
+  return fine();
 }
 
 // syncfs flushes what the kernel holds for a file system; a FUSE file system's own writing
@@ -464,9 +514,18 @@ bool PosixFileSystem::syncfs_reaches_files(int fd) {
   return ::fstatfs(fd, &where) == 0 && where.f_type != kFuseMagic;
 }
 
-bool PosixFileSystem::flush_one(const std::string& path) {
+// A copy that is gone or was replaced meanwhile is found changed by the caller's checks.
+Reason PosixFileSystem::flush_one(const std::string& path) {
   Fd file(::open(path.c_str(), O_RDONLY | O_NONBLOCK | O_NOFOLLOW | O_CLOEXEC | O_NOCTTY));
-  return file.ok() && ::fsync(file.get()) == 0;
+  if (!file.ok()) return {Why::kChangedAfterCopy, 0};
+  if (::fsync(file.get()) != 0) return at_target(errno);
+  return fine();
+}
+
+std::string PosixFileSystem::system_message(int error) const {
+  // The user's language, as the environment names it, whatever locale the program has set.
+  static const locale_t user = ::newlocale(LC_ALL_MASK, "", nullptr);
+  return user ? ::strerror_l(error, user) : std::strerror(error);
 }
 
 std::string PosixFileSystem::case_key(const std::string& path) const {

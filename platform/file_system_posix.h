@@ -43,10 +43,11 @@ class PosixFileSystem final : public FileSystem {
 
   std::string case_key(const std::string& path) const override;
 
-  bool create_folder(const std::string& path) override;
-  Transfer copy_file(const std::string& from, const std::string& to) override;
-  Transfer move_file(const std::string& from, const std::string& to) override;
-  std::size_t finish_moves() override;
+  Reason create_folder(const std::string& path) override;
+  Outcome copy_file(const std::string& from, const std::string& to) override;
+  Outcome move_file(const std::string& from, const std::string& to) override;
+  std::vector<KeptSource> finish_moves() override;
+  std::string system_message(int error) const override;
 
   // The attribute query answered by stat alone, without the entry just delivered.
   static std::uint32_t stat_attributes(const std::string& path);
@@ -67,15 +68,15 @@ class PosixFileSystem final : public FileSystem {
   };
   static constexpr long kFuseMagic = 0x65735546;
 
-  Transfer copy_replacing(const std::string& from, const std::string& to, Placement* placement);
-  std::optional<bool> copy_into_unnamed(const Copy& copy, const std::string& to,
-                                        Placement* placement);
-  bool copy_over_named(const Copy& copy, const std::string& to, Placement* placement);
-  bool fill(const Copy& copy, int out, struct stat& out_stat);
+  Outcome copy_replacing(const std::string& from, const std::string& to, Placement* placement);
+  std::optional<Reason> copy_into_unnamed(const Copy& copy, const std::string& to,
+                                          Placement* placement);
+  Reason copy_over_named(const Copy& copy, const std::string& to, Placement* placement);
+  Reason fill(const Copy& copy, int out, struct stat& out_stat);
   bool same_file(const std::string& from, const struct stat& from_stat, const std::string& to,
                  const struct stat& to_stat) const;
   static bool syncfs_reaches_files(int fd);
-  static bool flush_one(const std::string& path);
+  static Reason flush_one(const std::string& path);
   void remove_moved_sources();
 
   struct PendingRemoval {
@@ -86,13 +87,14 @@ class PosixFileSystem final : public FileSystem {
     Placement placed;
     std::string target_folder;
   };
+  Reason remove_source(const PendingRemoval& p, bool flushed);
 
   const PosixSearch* last_search_ = nullptr;
   std::string last_name_;
   unsigned char last_type_ = 0;
   std::vector<PendingRemoval> pending_;
   std::uint64_t pending_bytes_ = 0;
-  std::size_t kept_sources_ = 0;  // moves since finish_moves() that kept their source
+  std::vector<KeptSource> kept_sources_;  // moves since finish_moves() that kept their source
 };
 
 }  // namespace orvane

@@ -4,6 +4,7 @@
 #include <windows.h>
 
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "platform/path_rules.h"
@@ -92,6 +93,49 @@ class Win32Search final : public DirectorySearch {
   bool first_pending_ = true;
 };
 
+// What an error of the system means when the source was being opened or read.
+Reason at_source(DWORD e) {
+  const int error = static_cast<int>(e);
+  switch (e) {
+    case ERROR_FILE_NOT_FOUND:
+    case ERROR_PATH_NOT_FOUND:
+      return {Why::kSourceGone, error};
+    case ERROR_ACCESS_DENIED:
+      return {Why::kNoPermission, error};
+    case ERROR_FILENAME_EXCED_RANGE:
+      return {Why::kPathTooLong, error};
+    default:
+      return {Why::kSystem, error};
+  }
+}
+
+// What an error of the system means when the target, or its folder, was being written.
+Reason at_target(DWORD e) {
+  const int error = static_cast<int>(e);
+  switch (e) {
+    case ERROR_DISK_FULL:
+    case ERROR_HANDLE_DISK_FULL:
+      return {Why::kNoSpace, error};
+    case ERROR_ACCESS_DENIED:
+      return {Why::kNoPermission, error};
+    case ERROR_FILENAME_EXCED_RANGE:
+      return {Why::kPathTooLong, error};
+    case ERROR_INVALID_NAME:
+    case ERROR_BAD_PATHNAME:
+      return {Why::kNameRefused, error};
+    default:
+      return {Why::kSystem, error};
+  }
+}
+
+Reason fine() {
+  return {};
+}
+
+Outcome done() {
+  return {Transfer::kDone, {}};
+}
+
 bool ansi_lead_byte(unsigned char b) {
   return ::IsDBCSLeadByte(b) != 0;
 }
@@ -134,34 +178,36 @@ std::string create_temporary_beside(const std::string& to, const char* prefix, H
   return {};
 }
 
-bool write_all(HANDLE out, const char* data, DWORD size) {
+// A write that takes nothing without an error has met the end of the space.
+Reason write_all(HANDLE out, const char* data, DWORD size) {
   while (size > 0) {
     DWORD written = 0;
-    if (!::WriteFile(out, data, size, &written, nullptr) || written == 0) return false;
+    if (!::WriteFile(out, data, size, &written, nullptr)) return at_target(::GetLastError());
+    if (written == 0) return at_target(ERROR_DISK_FULL);
     data += written;
     size -= written;
   }
-  return true;
+  return fine();
 }
 
 // Copies all of `in`, from its start, into the empty file `out` through `buffer`.
-bool copy_contents(HANDLE in, HANDLE out, std::vector<char>& buffer) {
+Reason copy_contents(HANDLE in, HANDLE out, std::vector<char>& buffer) {
   if (buffer.empty()) buffer.resize(std::size_t{1} << 20);
   for (;;) {
     DWORD n = 0;
     if (!::ReadFile(in, buffer.data(), static_cast<DWORD>(buffer.size()), &n, nullptr))
-      return false;
-    if (n == 0) return true;
-    if (!write_all(out, buffer.data(), n)) return false;
+      return at_source(::GetLastError());
+    if (n == 0) return fine();
+    if (const Reason written = write_all(out, buffer.data(), n); !written.ok()) return written;
   }
 }
 
 // Fills the new file `out` with the source `in` and gives it the source's time of last writing
 // and attribute bits, as CopyFileA does (best effort: complete contents make the copy). A copy
 // that stands in for a move is flushed to disk. Its identity goes to `copy`.
-bool fill(HANDLE in, const BY_HANDLE_FILE_INFORMATION& source, HANDLE out, bool flush,
-          std::vector<char>& buffer, FileId& copy) {
-  if (!copy_contents(in, out, buffer)) return false;
+Reason fill(HANDLE in, const BY_HANDLE_FILE_INFORMATION& source, HANDLE out, bool flush,
+            std::vector<char>& buffer, FileId& copy) {
+  if (const Reason copied = copy_contents(in, out, buffer); !copied.ok()) return copied;
   FILE_BASIC_INFO basic{};
   basic.LastWriteTime.LowPart = source.ftLastWriteTime.dwLowDateTime;
   basic.LastWriteTime.HighPart = static_cast<LONG>(source.ftLastWriteTime.dwHighDateTime);
@@ -170,11 +216,11 @@ bool fill(HANDLE in, const BY_HANDLE_FILE_INFORMATION& source, HANDLE out, bool 
   basic.FileAttributes = (source.dwFileAttributes & kCopied) ? (source.dwFileAttributes & kCopied)
                                                              : FILE_ATTRIBUTE_NORMAL;
   (void)::SetFileInformationByHandle(out, FileBasicInfo, &basic, sizeof basic);
-  if (flush && !::FlushFileBuffers(out)) return false;
+  if (flush && !::FlushFileBuffers(out)) return at_target(::GetLastError());
   BY_HANDLE_FILE_INFORMATION info;
-  if (!::GetFileInformationByHandle(out, &info)) return false;
+  if (!::GetFileInformationByHandle(out, &info)) return at_target(::GetLastError());
   copy = id_of(info);
-  return true;
+  return fine();
 }
 
 void report_missing_function(const char* library, const char* function) {
@@ -239,8 +285,15 @@ std::optional<FileId> Win32FileSystem::identity(const std::string& path) {
   return id_of(info);
 }
 
-bool Win32FileSystem::create_folder(const std::string& path) {
-  return ::CreateDirectoryA(path.c_str(), nullptr) != 0;
+Reason Win32FileSystem::create_folder(const std::string& path) {
+  if (::CreateDirectoryA(path.c_str(), nullptr)) return fine();
+  const DWORD e = ::GetLastError();
+  if (e == ERROR_ALREADY_EXISTS) {
+    const DWORD a = ::GetFileAttributesA(path.c_str());
+    if (a != INVALID_FILE_ATTRIBUTES && (a & FILE_ATTRIBUTE_DIRECTORY)) return fine();
+    return {Why::kFolderBlocked, static_cast<int>(e)};
+  }
+  return at_target(e);
 }
 
 // Letters folded as Windows folds names: through the wide form, upper case.
@@ -259,7 +312,7 @@ Win32FileSystem::~Win32FileSystem() {
   remove_moved_sources();
 }
 
-Transfer Win32FileSystem::copy_file(const std::string& from, const std::string& to) {
+Outcome Win32FileSystem::copy_file(const std::string& from, const std::string& to) {
   return copy_replacing(from, to, nullptr);
 }
 
@@ -269,14 +322,15 @@ Transfer Win32FileSystem::copy_file(const std::string& from, const std::string& 
 // under the target's name has changed and no temporary is left. With `placement` the copy stands
 // in for a move: it is flushed before it takes the name, and who the source and the copy are is
 // noted for the removal of the source.
-Transfer Win32FileSystem::copy_replacing(const std::string& from, const std::string& to,
-                                         Placement* placement) {
+Outcome Win32FileSystem::copy_replacing(const std::string& from, const std::string& to,
+                                        Placement* placement) {
   FileHandle in(::CreateFileA(from.c_str(), GENERIC_READ, FILE_SHARE_READ | FILE_SHARE_DELETE,
                               nullptr, OPEN_EXISTING, FILE_FLAG_SEQUENTIAL_SCAN, nullptr));
+  if (!in.ok()) return {Transfer::kFailed, at_source(::GetLastError())};
   BY_HANDLE_FILE_INFORMATION source;
-  if (!in.ok() || !::GetFileInformationByHandle(in.get(), &source) ||
-      (source.dwFileAttributes & FILE_ATTRIBUTE_DIRECTORY))
-    return Transfer::kFailed;
+  if (!::GetFileInformationByHandle(in.get(), &source))
+    return {Transfer::kFailed, at_source(::GetLastError())};
+  if (source.dwFileAttributes & FILE_ATTRIBUTE_DIRECTORY) return Outcome::failed(Why::kNotRegular);
   const FileId source_id = id_of(source);
   const bool flush = placement != nullptr;
   FileId copy_id;
@@ -287,81 +341,106 @@ Transfer Win32FileSystem::copy_replacing(const std::string& from, const std::str
       ::GetLastError() == ERROR_FILE_NOT_FOUND) {
     NewFile out(to, create_new(to));
     if (out.ok()) {
-      if (!fill(in.get(), source, out.get(), flush, buffer_, copy_id) || !out.close())
-        return Transfer::kFailed;
+      if (const Reason filled = fill(in.get(), source, out.get(), flush, buffer_, copy_id);
+          !filled.ok())
+        return {Transfer::kFailed, filled};
+      if (!out.close()) return {Transfer::kFailed, at_target(::GetLastError())};
       out.keep();
       if (placement) *placement = {source_id, copy_id};
-      return Transfer::kDone;
+      return done();
     }
     const DWORD e = ::GetLastError();
-    if (e != ERROR_FILE_EXISTS && e != ERROR_ALREADY_EXISTS) return Transfer::kFailed;
+    if (e != ERROR_FILE_EXISTS && e != ERROR_ALREADY_EXISTS) return {Transfer::kFailed, at_target(e)};
   }
 
   const DWORD standing = ::GetFileAttributesA(to.c_str());
-  if (standing == INVALID_FILE_ATTRIBUTES) return Transfer::kFailed;
-  if (standing & FILE_ATTRIBUTE_DIRECTORY) return Transfer::kTargetIsFolder;
-  if (identity(to) == source_id) return Transfer::kAlreadyThere;
-  if (standing & (FILE_ATTRIBUTE_READONLY | FILE_ATTRIBUTE_HIDDEN)) return Transfer::kFailed;
+  if (standing == INVALID_FILE_ATTRIBUTES) return {Transfer::kFailed, at_target(::GetLastError())};
+  if (standing & FILE_ATTRIBUTE_DIRECTORY) return {Transfer::kTargetIsFolder, {}};
+  if (identity(to) == source_id) return {Transfer::kAlreadyThere, {}};
+  if (standing & FILE_ATTRIBUTE_READONLY) return Outcome::failed(Why::kReadOnlyTarget);
+  if (standing & FILE_ATTRIBUTE_HIDDEN) return Outcome::failed(Why::kHiddenTarget);
 
   // A file stands there: the copy is written beside it and renamed over it once complete.
   HANDLE h = INVALID_HANDLE_VALUE;
   std::string temporary = create_temporary_beside(to, kTemporaryPrefix, h);
+  if (h == INVALID_HANDLE_VALUE) return {Transfer::kFailed, at_target(::GetLastError())};
   NewFile out(std::move(temporary), h);
-  if (!out.ok()) return Transfer::kFailed;
-  if (!fill(in.get(), source, out.get(), flush, buffer_, copy_id) || !out.close())
-    return Transfer::kFailed;
+  if (const Reason filled = fill(in.get(), source, out.get(), flush, buffer_, copy_id);
+      !filled.ok())
+    return {Transfer::kFailed, filled};
+  if (!out.close()) return {Transfer::kFailed, at_target(::GetLastError())};
   if (!::MoveFileExA(out.path().c_str(), to.c_str(),
                      MOVEFILE_REPLACE_EXISTING | MOVEFILE_WRITE_THROUGH))
-    return Transfer::kFailed;
+    return {Transfer::kFailed, at_target(::GetLastError())};
   out.keep();
   if (placement) *placement = {source_id, copy_id};
-  return Transfer::kDone;
+  return done();
 }
 
 // A plain move within a volume, which never replaces anything; else (across volumes, or onto a
 // standing file) the copy above, flushed, and the source removed later by finish_moves() or
 // once a batch has gathered.
-Transfer Win32FileSystem::move_file(const std::string& from, const std::string& to) {
+Outcome Win32FileSystem::move_file(const std::string& from, const std::string& to) {
   if (::MoveFileExA(from.c_str(), to.c_str(), 0)) {
     // Wine renames a file onto another name of itself (a hard link) as a success that changes
     // nothing, where Windows refuses: then the source is still there.
     if (::GetFileAttributesA(from.c_str()) != INVALID_FILE_ATTRIBUTES) {
       const auto source = identity(from);
-      if (source && source == identity(to)) return Transfer::kAlreadyThere;
+      if (source && source == identity(to)) return {Transfer::kAlreadyThere, {}};
     }
-    return Transfer::kDone;
+    return done();
   }
+  // The copy that stands in for the move says why when it cannot be made.
   Placement placed;
-  const Transfer copied = copy_replacing(from, to, &placed);
-  if (copied != Transfer::kDone) return copied;
+  const Outcome copied = copy_replacing(from, to, &placed);
+  if (copied.transfer != Transfer::kDone) return copied;
   pending_.push_back({from, to, placed});
   if (pending_.size() >= kBatchFiles) remove_moved_sources();
-  return Transfer::kDone;
+  return done();
 }
 
-std::size_t Win32FileSystem::finish_moves() {
+std::vector<KeptSource> Win32FileSystem::finish_moves() {
   remove_moved_sources();
-  const std::size_t kept = kept_sources_;
-  kept_sources_ = 0;
-  return kept;
+  return std::exchange(kept_sources_, {});
 }
 
-// Each source goes only while its flushed copy still stands at the target and the source is
-// still the file that was copied. A read-only source goes too, as a plain move would take it.
 void Win32FileSystem::remove_moved_sources() {
-  for (const PendingRemoval& p : pending_) {
-    bool removed = false;
-    if (identity(p.target) == p.placed.copy && identity(p.source) == p.placed.source) {
-      const DWORD a = ::GetFileAttributesA(p.source.c_str());
-      if (a != INVALID_FILE_ATTRIBUTES && (a & FILE_ATTRIBUTE_READONLY))
-        ::SetFileAttributesA(p.source.c_str(), a & ~FILE_ATTRIBUTE_READONLY);
-      removed = ::DeleteFileA(p.source.c_str()) != 0;
-      if (!removed && a != INVALID_FILE_ATTRIBUTES && (a & FILE_ATTRIBUTE_READONLY))
-        ::SetFileAttributesA(p.source.c_str(), a);
-    }
-    if (!removed) ++kept_sources_;
-  }
+  for (const PendingRemoval& p : pending_)
+    if (const Reason removed = remove_source(p); !removed.ok())
+      kept_sources_.push_back({p.source, removed});
   pending_.clear();
+}
+
+// A source goes only while its flushed copy still stands at the target and the source is still
+// the file that was copied. A read-only source goes too, as a plain move would take it.
+Reason Win32FileSystem::remove_source(const PendingRemoval& p) {
+  if (identity(p.target) != p.placed.copy || identity(p.source) != p.placed.source)
+    return {Why::kChangedAfterCopy, 0};
+  const DWORD a = ::GetFileAttributesA(p.source.c_str());
+  const bool read_only = a != INVALID_FILE_ATTRIBUTES && (a & FILE_ATTRIBUTE_READONLY);
+  if (read_only) ::SetFileAttributesA(p.source.c_str(), a & ~FILE_ATTRIBUTE_READONLY);
+  if (::DeleteFileA(p.source.c_str())) return fine();
+  const DWORD e = ::GetLastError();
+  if (read_only) ::SetFileAttributesA(p.source.c_str(), a);
+  return at_source(e);
+}
+
+std::string Win32FileSystem::system_message(int error) const {
+  wchar_t* words = nullptr;
+  const DWORD n = ::FormatMessageW(
+      FORMAT_MESSAGE_FROM_SYSTEM | FORMAT_MESSAGE_IGNORE_INSERTS | FORMAT_MESSAGE_ALLOCATE_BUFFER,
+      nullptr, static_cast<DWORD>(error), 0, reinterpret_cast<wchar_t*>(&words), 0, nullptr);
+  std::wstring wide(words ? words : L"", n);
+  if (words) ::LocalFree(words);
+  while (!wide.empty() && (wide.back() == L'\r' || wide.back() == L'\n' || wide.back() == L' '))
+    wide.pop_back();
+  if (wide.empty()) return {};
+  const int size = ::WideCharToMultiByte(CP_ACP, 0, wide.data(), static_cast<int>(wide.size()),
+                                         nullptr, 0, nullptr, nullptr);
+  std::string text(static_cast<std::size_t>(size), '\0');
+  ::WideCharToMultiByte(CP_ACP, 0, wide.data(), static_cast<int>(wide.size()), text.data(), size,
+                        nullptr, nullptr);
+  return text;
 }
 
 std::unique_ptr<FileSystem> make_system_file_system() {

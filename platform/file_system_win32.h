@@ -41,10 +41,11 @@ class Win32FileSystem final : public FileSystem {
 
   std::string case_key(const std::string& path) const override;
 
-  bool create_folder(const std::string& path) override;
-  Transfer copy_file(const std::string& from, const std::string& to) override;
-  Transfer move_file(const std::string& from, const std::string& to) override;
-  std::size_t finish_moves() override;
+  Reason create_folder(const std::string& path) override;
+  Outcome copy_file(const std::string& from, const std::string& to) override;
+  Outcome move_file(const std::string& from, const std::string& to) override;
+  std::vector<KeptSource> finish_moves() override;
+  std::string system_message(int error) const override;
 
  private:
   // Who the source of a copy was, read before the copy, and who the copy is at its target.
@@ -58,11 +59,12 @@ class Win32FileSystem final : public FileSystem {
     Placement placed;
   };
 
-  Transfer copy_replacing(const std::string& from, const std::string& to, Placement* placement);
+  Outcome copy_replacing(const std::string& from, const std::string& to, Placement* placement);
   void remove_moved_sources();
+  Reason remove_source(const PendingRemoval& p);
 
   std::vector<PendingRemoval> pending_;
-  std::size_t kept_sources_ = 0;
+  std::vector<KeptSource> kept_sources_;  // moves since finish_moves() that kept their source
   std::vector<char> buffer_;  // the copies' buffer, made at the first copy
 };
 

@@ -22,4 +22,12 @@ std::size_t last_dot_extension(std::string_view item, char separator,
   return dot == std::string_view::npos ? item.size() : dot;
 }
 
+std::string collapse_separators(std::string_view path, char separator) {
+  std::string out;
+  out.reserve(path.size());
+  for (const char c : path)
+    if (c != separator || out.empty() || out.back() != separator) out += c;
+  return out;
+}
+
 }  // namespace orvane

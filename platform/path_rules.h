@@ -32,6 +32,17 @@ std::string file_name_of(std::string_view item, char separator, LeadByte is_lead
   return std::string(item.substr(cut));
 }
 
+// The bytes of `item` up to and with the separator before its file name, as file_name_of cuts
+// it ("D:\out\jpg\" for "D:\out\jpg\a.jpg", "/" for "/a"); empty when there is none.
+template <typename LeadByte>
+std::string_view folder_with_separator(std::string_view item, char separator,
+                                       LeadByte is_lead_byte) {
+  return item.substr(0, item.size() - file_name_of(item, separator, is_lead_byte).size());
+}
+
+// `path` with every run of separators read as one, as the platforms read it.
+std::string collapse_separators(std::string_view path, char separator);
+
 inline bool no_lead_bytes(unsigned char) {
   return false;
 }

@@ -21,8 +21,4 @@ std::string search_next(std::uint32_t mask, SearchHandle& handle) {
   return {};
 }
 
-void search_end(SearchHandle& handle) {
-  handle.open.reset();
-}
-
 }  // namespace orvane

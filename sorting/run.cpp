@@ -10,7 +10,7 @@
 #include <unordered_set>
 
 #include "platform/path_rules.h"
-#include "window/contract/texts.h"
+#include "sorting/closing_message.h"
 
 namespace orvane {
 namespace {
@@ -63,13 +63,8 @@ class Keep {
   }
 
  private:
-  // A run of separators reads as one.
   std::string collapsed(const std::string& path) const {
-    std::string out;
-    out.reserve(path.size());
-    for (const char c : path)
-      if (c != separator_ || out.empty() || out.back() != separator_) out += c;
-    return out;
+    return collapse_separators(path, separator_);
   }
   std::string key(const std::string& path) const { return fs_.case_key(collapsed(path)); }
   static std::uint64_t hash(const std::string& key) { return std::hash<std::string>{}(key); }
@@ -134,51 +129,83 @@ class Moved {
   std::unordered_set<std::uint64_t> moved_;
 };
 
-// `name` with " (n)" before its extension, or at its end when the extension is all of the name
-// or there is none: "IMG_0001 (2).JPG", "changelog.Debian (2).gz", "copyright (2)", ".bashrc (2)".
-std::string numbered_name(const std::string& name, std::size_t extension, unsigned n) {
-  const std::size_t at = extension == 0 ? name.size() : extension;
-  return name.substr(0, at) + " (" + std::to_string(n) + ")" + name.substr(at);
-}
-
-bool carried_out(Transfer t) {
-  return t == Transfer::kDone || t == Transfer::kAlreadyThere;
-}
-
 // Copies or moves one item into `folder` under its own name or, when a file there must be kept
-// or a folder stands there, under the first free numbered name. True when the item was carried
-// out.
-bool sort_item(FileSystem& fs, Keep& keep, const std::string& item, const std::string& folder,
-               const std::string& name, bool moving) {
+// or a folder stands there, under the first free numbered name.
+Outcome sort_item(FileSystem& fs, Keep& keep, const std::string& item, const std::string& folder,
+                  const std::string& name, bool moving) {
   const auto transfer = [&](const std::string& target) {
-    const Transfer t = moving ? fs.move_file(item, target) : fs.copy_file(item, target);
-    if (carried_out(t)) keep.placed(target);
-    return t;
+    const Outcome o = moving ? fs.move_file(item, target) : fs.copy_file(item, target);
+    if (o.carried_out()) keep.placed(target);
+    return o;
   };
   const std::string target = folder + fs.separator() + name;
   if (!keep.kept(target, item)) {
-    const Transfer t = transfer(target);
-    if (t != Transfer::kTargetIsFolder) return carried_out(t);
+    const Outcome o = transfer(target);
+    if (o.transfer != Transfer::kTargetIsFolder) return o;
   }
   const std::size_t extension = fs.extension_start(name);
   unsigned& n = keep.next_number(target);
   for (;; ++n) {
     const std::string candidate = folder + fs.separator() + numbered_name(name, extension, n);
     if (keep.kept(candidate, item)) continue;
-    const Transfer t = transfer(candidate);
-    if (t == Transfer::kTargetIsFolder) continue;
-    if (carried_out(t)) ++n;
-    return carried_out(t);
+    const Outcome o = transfer(candidate);
+    if (o.transfer == Transfer::kTargetIsFolder) continue;
+    if (o.carried_out()) ++n;
+    return o;
   }
 }
 
-std::string closing_message(std::size_t left) {
-  if (left == 0) return native_text(kMessageDone);
-  return native_text(std::string(kMessageSomeLeftBefore) + std::to_string(left) +
-                     std::string(kMessageSomeLeftAfter));
+// The items a run did not carry out, by their index in the list, and why. Words are found only
+// for the closing message, once the run is over.
+struct Left {
+  int index;
+  Reason reason;
+  bool folder;  // the reason is why the item's extension folder could not be made
+};
+
+// The closing message for the items in `left` and the moved sources in `kept`, in list order.
+ClosingMessage closing_for(const ControlOps& ui, FileSystem& fs, int count,
+                           const std::vector<Left>& left, const std::vector<KeptSource>& kept) {
+  std::vector<std::pair<int, Unsorted>> found;
+  found.reserve(left.size() + kept.size());
+  for (const Left& l : left) {
+    std::string item = ui.item_text(控件::列表框1, l.index);
+    std::string words = l.folder ? folder_reason_words(extension_folder(fs, item), l.reason, fs)
+                                 : reason_words(l.reason, fs);
+    found.push_back({l.index, {std::move(item), std::move(words)}});
+  }
+  if (!kept.empty()) {
+    // A kept source is an item the run moved; it takes that item's place in the list.
+    std::unordered_map<std::string, const KeptSource*> by_path;
+    for (const KeptSource& k : kept) by_path.emplace(k.source, &k);
+    for (int i = 0; i < count && !by_path.empty(); ++i) {
+      const auto it = by_path.find(ui.item_text(控件::列表框1, i));
+      if (it == by_path.end()) continue;
+      found.push_back({i, {it->first, reason_words(it->second->reason, fs)}});
+      by_path.erase(it);
+    }
+    for (const auto& [path, k] : by_path)
+      found.push_back({count, {path, reason_words(k->reason, fs)}});
+  }
+  std::stable_sort(found.begin(), found.end(),
+                   [](const auto& a, const auto& b) { return a.first < b.first; });
+  std::vector<Unsorted> unsorted;
+  unsorted.reserve(found.size());
+  for (auto& f : found) unsorted.push_back(std::move(f.second));
+  return closing_message(unsorted);
 }
 
 }  // namespace
+
+std::string numbered_name(const std::string& name, std::size_t extension, unsigned n) {
+  const std::size_t at = extension == 0 ? name.size() : extension;
+  return name.substr(0, at) + " (" + std::to_string(n) + ")" + name.substr(at);
+}
+
+std::string extension_folder(FileSystem& fs, const std::string& item) {
+  const std::size_t dot = fs.extension_start(item);
+  return dot + 1 < item.size() ? item.substr(dot + 1) : std::string();
+}
 
 void 分类文件(ControlOps& ui, FileSystem& fs) {
   ui.set_position(控件::进度条1, 0);
@@ -191,32 +218,32 @@ void 分类文件(ControlOps& ui, FileSystem& fs) {
   Keep keep(fs);
   keep.note_listed(ui, count, destination);
   Moved moved(fs);
-  std::size_t left = 0;  // items not carried out: their files are still where they were
+  std::vector<Left> left;  // items not carried out: their files are still where they were
 
   for (int i = 0; i < count; ++i) {
     const std::string item = ui.item_text(控件::列表框1, i);
-    const std::size_t dot = fs.extension_start(item);
-    const std::string folder_name = dot + 1 < item.size() ? item.substr(dot + 1) : std::string();
-    const std::string folder_path = destination + separator + folder_name;
-    fs.create_folder(folder_path);
+    const std::string folder_path = destination + separator + extension_folder(fs, item);
+    const Reason folder = fs.create_folder(folder_path);
     const std::string name = file_name_of(item, fs.separator(), lead_byte);
     const bool moving = ui.ticked(控件::选择框1) != 0;
-    bool done = sort_item(fs, keep, item, folder_path, name, moving);
+    const Outcome outcome = sort_item(fs, keep, item, folder_path, name, moving);
+    bool done = outcome.carried_out();
     if (moving) {
-      const std::string source_folder =
-          item.substr(0, item.size() - std::min(item.size(), name.size() + 1));
+      const std::string source_folder(folder_with_separator(item, fs.separator(), lead_byte));
       if (done)
         moved.note(source_folder, name);
       else if (fs.attributes(item) == attr::kInvalid && moved.already(source_folder, name))
         done = true;  // reached through a folder link after it was moved under another path
     }
-    if (!done) ++left;
+    // Where the folder could not be made, that is why its items could not go into it.
+    if (!done) left.push_back({i, folder.ok() ? outcome.reason : folder, !folder.ok()});
     ui.keep_alive();
     ui.set_position(控件::进度条1, ui.position(控件::进度条1) + 1);
   }
 
-  left += fs.finish_moves();
-  ui.message_box(closing_message(left), {});
+  const std::vector<KeptSource> kept = fs.finish_moves();
+  const ClosingMessage closing = closing_for(ui, fs, count, left, kept);
+  ui.message_box(closing.message, closing.details);
 }
 
 }  // namespace orvane

@@ -10,9 +10,6 @@
 namespace orvane {
 namespace {
 
-constexpr std::uint32_t kMask =
-    attr::kArchive | attr::kReadOnly | attr::kSystem | attr::kHidden | attr::kDirectory;
-
 // A folder on the current line of descent. Its identity is read only when a folder link has to
 // be checked against it, so that ordinary trees cost nothing more.
 struct Ancestor {
@@ -51,7 +48,7 @@ struct Scan {
 
     if (each_folder) each_folder();
     SearchHandle search;
-    std::string name = search_start(fs, fs.child(path, "*.*"), kMask, search);
+    std::string name = search_start(fs, fs.child(path, std::string(kEveryEntry)), attr::kListed, search);
     while (!name.empty()) {
       std::string entry = fs.child(path, name);
       if (fs.attributes(entry) & attr::kDirectory) {
@@ -59,7 +56,7 @@ struct Scan {
       } else {
         sink(entry);
       }
-      name = search_next(kMask, search);
+      name = search_next(attr::kListed, search);
     }
 
     line.push_back({&path, false, std::nullopt});
@@ -70,7 +67,6 @@ struct Scan {
       folder(sub_path);
     }
     line.pop_back();
-    search_end(search);
   }
 };
 

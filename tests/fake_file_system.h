@@ -8,6 +8,7 @@
 #include <map>
 #include <set>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "platform/file_system.h"
@@ -53,7 +54,19 @@ class FakeFileSystem : public FileSystem {
   }
   void fail_search(const std::string& folder) { failing_searches_.insert(key(folder)); }
   void fail_attributes(const std::string& path) { failing_attributes_.insert(key(path)); }
-  void fail_copy_to(const std::string& target) { failing_copies_.insert(key(target)); }
+  // Copies (and moves) to `target` fail, for `why`.
+  void fail_copy_to(const std::string& target, Reason why = {Why::kSystem, kIoError}) {
+    failing_copies_[key(target)] = why;
+  }
+  // A move of `source` is made by copying, and its source then stays, for `why`, as when it
+  // changed before it could be removed: finish_moves() reports it.
+  void keep_moved_source(const std::string& source, Reason why = {Why::kChangedAfterCopy, 0}) {
+    kept_on_move_[key(source)] = why;
+  }
+
+  // The error numbers the fake reports, and the words it has for them.
+  static constexpr int kNotFound = 2;
+  static constexpr int kIoError = 5;
 
   // --- What the test reads back -------------------------------------------------------------
   bool exists(const std::string& path) const { return resolve(path) != nullptr; }
@@ -88,7 +101,7 @@ class FakeFileSystem : public FileSystem {
   }
 
   std::unique_ptr<DirectorySearch> open_search(const std::string& pattern) override {
-    const std::string suffix = std::string(1, o_.separator) + "*.*";
+    const std::string suffix = std::string(1, o_.separator) + std::string(kEveryEntry);
     if (pattern.size() < suffix.size() ||
         pattern.compare(pattern.size() - suffix.size(), suffix.size(), suffix) != 0)
       return nullptr;
@@ -130,38 +143,52 @@ class FakeFileSystem : public FileSystem {
     return k;
   }
 
-  bool create_folder(const std::string& path) override {
+  Reason create_folder(const std::string& path) override {
     log_.push_back("create_folder " + path);
     const std::string p = collapse(path);
-    if (resolve(p) || !parent_is_folder(p)) return false;
+    if (const Node* standing = resolve(p))
+      return standing->kind == Kind::folder ? Reason{} : Reason{Why::kFolderBlocked, kExists};
+    if (!parent_is_folder(p)) return {Why::kSystem, kNotFound};
     folder(p, true);
-    return true;
+    return {};
   }
 
-  Transfer copy_file(const std::string& from, const std::string& to) override {
+  Outcome copy_file(const std::string& from, const std::string& to) override {
     log_.push_back("copy " + from + " -> " + to);
     return copy(from, to);
   }
 
-  Transfer move_file(const std::string& from, const std::string& to) override {
+  Outcome move_file(const std::string& from, const std::string& to) override {
     log_.push_back("move " + from + " -> " + to);
     const std::string t = collapse(to);
     const Node* source = resolve(from);
-    if (!source || source->kind != Kind::file) return Transfer::kFailed;
-    if (!resolve(t) && parent_is_folder(t) && !failing_copies_.count(key(t))) {
+    if (!source || source->kind != Kind::file) return Outcome::failed(Why::kSourceGone, kNotFound);
+    const auto kept = kept_on_move_.find(key(from));
+    if (kept == kept_on_move_.end() && !resolve(t) && parent_is_folder(t) &&
+        !failing_copies_.count(key(t))) {
       Node moved = *source;
       remove(from);
       place(t, std::move(moved));
-      return Transfer::kDone;
+      return {Transfer::kDone, {}};
     }
-    const Transfer copied = copy(from, to);
-    if (copied == Transfer::kDone) remove(from);
+    const Outcome copied = copy(from, to);
+    if (copied.transfer == Transfer::kDone) {
+      if (kept == kept_on_move_.end()) {
+        remove(from);
+      } else {
+        pending_kept_.push_back({from, kept->second});
+      }
+    }
     return copied;
   }
 
-  std::size_t finish_moves() override {
+  std::vector<KeptSource> finish_moves() override {
     log_.push_back("finish_moves");
-    return 0;
+    return std::exchange(pending_kept_, {});
+  }
+
+  std::string system_message(int error) const override {
+    return "system error " + std::to_string(error);
   }
 
  private:
@@ -210,9 +237,7 @@ class FakeFileSystem : public FileSystem {
   }
   // A run of separators reads as one, as the platforms do, and a trailing one adds nothing.
   std::string collapse(const std::string& path) const {
-    std::string out;
-    for (char c : path)
-      if (!(c == o_.separator && !out.empty() && out.back() == o_.separator)) out += c;
+    std::string out = collapse_separators(path, o_.separator);
     if (out.size() > 1 && out.back() == o_.separator) out.pop_back();
     return out;
   }
@@ -291,30 +316,36 @@ class FakeFileSystem : public FileSystem {
     }
   }
   // A read-only file at the target is refused, as Windows refuses it.
-  Transfer copy(const std::string& from, const std::string& to) {
+  Outcome copy(const std::string& from, const std::string& to) {
     const std::string t = collapse(to);
-    if (failing_copies_.count(key(t))) return Transfer::kFailed;
+    if (const auto failing = failing_copies_.find(key(t)); failing != failing_copies_.end())
+      return {Transfer::kFailed, failing->second};
     const Node* source = resolve(from);
-    if (!source || source->kind != Kind::file || !parent_is_folder(t)) return Transfer::kFailed;
+    if (!source || source->kind != Kind::file) return Outcome::failed(Why::kSourceGone, kNotFound);
+    if (!parent_is_folder(t)) return Outcome::failed(Why::kSystem, kNotFound);
     const Node* standing = resolve(t);
-    if (standing == source) return Transfer::kAlreadyThere;
-    if (standing && standing->kind == Kind::folder) return Transfer::kTargetIsFolder;
-    if (standing && (standing->delivered & attr::kReadOnly)) return Transfer::kFailed;
+    if (standing == source) return {Transfer::kAlreadyThere, {}};
+    if (standing && standing->kind == Kind::folder) return {Transfer::kTargetIsFolder, {}};
+    if (standing && (standing->delivered & attr::kReadOnly))
+      return Outcome::failed(Why::kReadOnlyTarget);
     if (standing) {
       const_cast<Node*>(standing)->content = source->content;
       const_cast<Node*>(standing)->id = ++next_id_;
-      return Transfer::kDone;
+      return {Transfer::kDone, {}};
     }
     Node copy = *source;
     copy.id = ++next_id_;
     place(t, std::move(copy));
-    return Transfer::kDone;
+    return {Transfer::kDone, {}};
   }
 
   Options o_;
   std::map<std::string, Node> nodes_;
   std::map<std::string, std::string> spellings_;
-  std::set<std::string> failing_searches_, failing_attributes_, failing_copies_;
+  static constexpr int kExists = 17;
+  std::set<std::string> failing_searches_, failing_attributes_;
+  std::map<std::string, Reason> failing_copies_, kept_on_move_;
+  std::vector<KeptSource> pending_kept_;
   std::uint64_t next_id_ = 0;
   int open_searches_ = 0, most_open_searches_ = 0, searches_opened_ = 0, attribute_queries_ = 0;
   std::vector<std::string> log_;

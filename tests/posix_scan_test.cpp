@@ -52,7 +52,7 @@ TEST_F(Tree, AttributeWordsDeliveredWithTheEntries) {
   PosixFileSystem fs;
   SearchHandle h;
   std::map<std::string, std::uint32_t> words;
-  for (std::string name = search_start(fs, fs.child(src, "*.*"), 0xFFFFFFFF, h); !name.empty();
+  for (std::string name = search_start(fs, fs.child(src, std::string(kEveryEntry)), 0xFFFFFFFF, h); !name.empty();
        name = search_next(0xFFFFFFFF, h))
     words[name] = h.attributes;
   const std::map<std::string, std::uint32_t> expected = {
@@ -82,7 +82,7 @@ TEST_F(Tree, AnsweringFromTheEntryGivesWhatStatGives) {
   PosixFileSystem fs;
   SearchHandle h;
   int compared = 0;
-  for (std::string name = search_start(fs, fs.child(src, "*.*"), attr::kListed, h); !name.empty();
+  for (std::string name = search_start(fs, fs.child(src, std::string(kEveryEntry)), attr::kListed, h); !name.empty();
        name = search_next(attr::kListed, h)) {
     const std::string path = fs.child(src, name);
     EXPECT_EQ(fs.attributes(path), PosixFileSystem::stat_attributes(path)) << name;
@@ -149,7 +149,7 @@ TEST(PosixScan, RootFolderGivesSingleSeparators) {
   EXPECT_EQ(fs.source_folder_form("/ab"), "/ab");
   SearchHandle h;
   bool saw_etc = false;
-  for (std::string n = search_start(fs, fs.child("/", "*.*"), attr::kListed, h); !n.empty();
+  for (std::string n = search_start(fs, fs.child("/", std::string(kEveryEntry)), attr::kListed, h); !n.empty();
        n = search_next(attr::kListed, h))
     saw_etc |= n == "etc" && (fs.attributes(fs.child("/", n)) & attr::kDirectory);
   EXPECT_TRUE(saw_etc);

@@ -455,20 +455,23 @@ TEST(PosixCaseKey, FoldsWhatCaseInsensitiveFileSystemsFoldAndNothingElse) {
   EXPECT_EQ(fs.case_key("/d/\xFF"), "/D/\xFF");
 }
 
-TEST(PosixCreateFolder, MakesOneFolderWhoseParentExists) {
+TEST(PosixCreateFolder, MakesOneFolderWhoseParentExistsOrSaysWhyNot) {
   TempDir dir;
   testing::make_dirs(dir / "existing");
   testing::write_file(dir / "file", "f");
+  ASSERT_EQ(::symlink("existing", (dir / "link").c_str()), 0);
   PosixFileSystem fs;
-  EXPECT_TRUE(fs.create_folder(dir / "new"));
+  EXPECT_EQ(fs.create_folder(dir / "new"), Reason{});
   struct stat st;
   ASSERT_EQ(::stat((dir / "new").c_str(), &st), 0);
   EXPECT_TRUE(S_ISDIR(st.st_mode));
-  EXPECT_FALSE(fs.create_folder(dir / "existing"));
-  EXPECT_FALSE(fs.create_folder(dir / "file"));
+  EXPECT_EQ(fs.create_folder(dir / "existing"), Reason{});
+  EXPECT_EQ(fs.create_folder(dir / "link"), Reason{});  // a link to a folder is a folder there
+  EXPECT_EQ(fs.create_folder(dir / "file"), (Reason{Why::kFolderBlocked, EEXIST}));
   EXPECT_EQ(testing::read_file(dir / "file"), "f");
-  EXPECT_FALSE(fs.create_folder(dir / "missing/child"));
+  EXPECT_EQ(fs.create_folder(dir / "missing/child"), (Reason{Why::kSystem, ENOENT}));
   EXPECT_FALSE(testing::exists(dir / "missing"));
+  EXPECT_EQ(fs.create_folder(dir / std::string(300, 'n')), (Reason{Why::kPathTooLong, ENAMETOOLONG}));
 }
 
 // --- Move --------------------------------------------------------------------------------------
@@ -554,6 +557,7 @@ struct FailedMove {
   const char* target;  // relative to the test folder
   void (*prepare)(const TempDir& dir);
   Transfer result;
+  Reason why = {};
 };
 
 const FailedMove kFailedMoves[] = {
@@ -571,17 +575,25 @@ const FailedMove kFailedMoves[] = {
        testing::write_file(d / "out/to.dat/inside", "inside");
      },
      Transfer::kTargetIsFolder},
-    {"TargetFolderIsMissing", "none/to.dat", [](const TempDir&) {}, Transfer::kFailed},
+    {"TargetFolderIsMissing", "none/to.dat", [](const TempDir&) {}, Transfer::kFailed,
+     {Why::kSystem, ENOENT}},
     {"TargetFolderIsAFile", "plain/to.dat",
-     [](const TempDir& d) { testing::write_file(d / "plain", "plain"); }, Transfer::kFailed},
+     [](const TempDir& d) { testing::write_file(d / "plain", "plain"); }, Transfer::kFailed,
+     {Why::kSystem, ENOTDIR}},
     {"SourceIsMissing", "out/to.dat",
-     [](const TempDir& d) { ASSERT_EQ(::unlink((d / "from.dat").c_str()), 0); }, Transfer::kFailed},
+     [](const TempDir& d) { ASSERT_EQ(::unlink((d / "from.dat").c_str()), 0); }, Transfer::kFailed,
+     {Why::kSourceGone, ENOENT}},
     {"TargetIsReadOnly", "out/to.dat",
      [](const TempDir& d) {
        testing::write_file(d / "out/to.dat", "old");
        ASSERT_EQ(::chmod((d / "out/to.dat").c_str(), 0444), 0);
      },
-     Transfer::kFailed},
+     Transfer::kFailed, {Why::kReadOnlyTarget, 0}},
+    {"NameTooLong", "out/to-0123456789012345678901234567890123456789012345678901234567890123456789"
+                    "0123456789012345678901234567890123456789012345678901234567890123456789012345"
+                    "0123456789012345678901234567890123456789012345678901234567890123456789012345"
+                    "012345678901234567890123456789.dat",
+     [](const TempDir&) {}, Transfer::kFailed, {Why::kPathTooLong, ENAMETOOLONG}},
 };
 
 struct PosixMoveFailure : PosixMove, ::testing::WithParamInterface<FailedMove> {};
@@ -590,8 +602,10 @@ TEST_P(PosixMoveFailure, ChangesNothingAndSaysWhy) {
   ASSERT_NO_FATAL_FAILURE(GetParam().prepare(dir));
   const auto before = contents_under(dir.path());
   const struct stat source_before = status(from);
-  EXPECT_EQ(fs.move_file(from, dir / GetParam().target), GetParam().result);
-  EXPECT_EQ(fs.finish_moves(), 0u);
+  const Outcome outcome = fs.move_file(from, dir / GetParam().target);
+  EXPECT_EQ(outcome, GetParam().result);
+  EXPECT_EQ(outcome.reason, GetParam().why);
+  EXPECT_TRUE(fs.finish_moves().empty());
   EXPECT_EQ(contents_under(dir.path()), before);
   EXPECT_EQ(status(from).st_ino, source_before.st_ino);
   EXPECT_EQ(status(from).st_nlink, source_before.st_nlink);
@@ -688,7 +702,7 @@ void sort_files(FileSystem& fs, testing::FakeControls& ui, const std::string& de
     分类文件(ui, fs);
   }
   EXPECT_EQ(ui.bar.position(), static_cast<int>(ui.items.size()));
-  EXPECT_EQ(ui.messages, std::vector<std::string>{testing::closing_message(left)});
+  EXPECT_EQ(testing::headlines(ui.messages), std::vector<std::string>{closing_headline(left)});
   EXPECT_EQ(temporaries(watched_root), std::vector<std::string>{});
 }
 

@@ -14,7 +14,7 @@ using testing::FakeControls;
 using testing::FakeFileSystem;
 
 std::string left_message(int n) {
-  return testing::closing_message(static_cast<std::size_t>(n));
+  return closing_headline(static_cast<std::size_t>(n));
 }
 
 struct Run : ::testing::Test {
@@ -101,7 +101,7 @@ TEST_F(Run, MoreItemsThanTheBarHoldsAreAllProcessed) {
   EXPECT_EQ(copies, n);
   EXPECT_EQ(ui.bar.position(), 32767);
   EXPECT_EQ(ui.bar.shown(), 32767);
-  EXPECT_EQ(ui.messages, std::vector<std::string>{left_message(n)});
+  EXPECT_EQ(testing::headlines(ui.messages), std::vector<std::string>{left_message(n)});
 }
 
 TEST_F(Run, EveryTransferFailingStillEndsWithTheMessage) {
@@ -110,7 +110,7 @@ TEST_F(Run, EveryTransferFailingStillEndsWithTheMessage) {
     ui.tick = tick;
     ui.messages.clear();
     分类文件(ui, fs);
-    EXPECT_EQ(ui.messages, std::vector<std::string>{left_message(3)});
+    EXPECT_EQ(testing::headlines(ui.messages), std::vector<std::string>{left_message(3)});
     EXPECT_EQ(ui.bar.position(), 3);
   }
 }
@@ -175,7 +175,7 @@ TEST_P(SameNames, EveryFileIsKeptUnderANumberedNameInListOrder) {
     list(c.names);
     run();
     for (std::size_t i = 0; i < c.targets.size(); ++i) expect_sorted(i, c.targets[i]);
-    EXPECT_EQ(ui.messages, std::vector<std::string>{native_text(kMessageDone)});
+    EXPECT_EQ(testing::headlines(ui.messages), std::vector<std::string>{native_text(kMessageDone)});
   }
 }
 
@@ -186,7 +186,7 @@ TEST_P(SameNames, AThousandFilesOfOneNameAllArrive) {
   for (std::size_t i = 1; i < 1000; ++i)
     expect_sorted(i, "E:\\copyright (" + std::to_string(i + 1) + ")");
   EXPECT_FALSE(fs.exists("E:\\copyright (1001)"));
-  EXPECT_EQ(ui.messages, std::vector<std::string>{native_text(kMessageDone)});
+  EXPECT_EQ(testing::headlines(ui.messages), std::vector<std::string>{native_text(kMessageDone)});
 }
 
 TEST_P(SameNames, FilesStandingBeforeTheRunAreReplacedFoldersAndReadOnlyFilesAreNot) {
@@ -202,7 +202,7 @@ TEST_P(SameNames, FilesStandingBeforeTheRunAreReplacedFoldersAndReadOnlyFilesAre
   expect_sorted(2, "E:\\txt\\b (2).txt");
   EXPECT_EQ(fs.content("E:\\txt\\c.txt"), "old");
   EXPECT_TRUE(fs.exists(ui.items[3]));
-  EXPECT_EQ(ui.messages, std::vector<std::string>{left_message(1)});
+  EXPECT_EQ(testing::headlines(ui.messages), std::vector<std::string>{left_message(1)});
 }
 
 // Copying again gives the same tree; moving again finds none of the files and says so.
@@ -214,7 +214,7 @@ TEST_P(SameNames, ASecondRunIntoTheSameDestinationGivesTheSameTree) {
   expect_sorted(1, "E:\\txt\\a (2).txt");
   expect_sorted(2, "E:\\txt\\a (3).txt");
   EXPECT_FALSE(fs.exists("E:\\txt\\a (4).txt"));
-  EXPECT_EQ(ui.messages,
+  EXPECT_EQ(testing::headlines(ui.messages),
             std::vector<std::string>{moving ? left_message(3) : native_text(kMessageDone)});
 }
 
@@ -226,8 +226,9 @@ TEST_P(SameNames, TheMessageCountsTheItemsThatWereNotCarriedOut) {
   run();
   expect_sorted(0, "E:\\txt\\a.txt");
   for (std::size_t i = 1; i < 4; ++i) EXPECT_TRUE(fs.exists(ui.items[i])) << ui.items[i];
-  EXPECT_EQ(ui.messages, std::vector<std::string>{left_message(4)});
-  EXPECT_EQ(ui.messages[0], native_text("分类完成，但有 4 个文件未能复制或移动，它们仍在原处。"));
+  EXPECT_EQ(testing::headlines(ui.messages), std::vector<std::string>{left_message(4)});
+  EXPECT_EQ(testing::headline(ui.messages[0]),
+            native_text("分类完成，但有 4 个文件未能复制或移动，它们仍在原处。"));
 }
 
 TEST_P(SameNames, AFileAlreadyInItsPlaceIsLeftAndCountsAsSorted) {
@@ -241,7 +242,7 @@ TEST_P(SameNames, AFileAlreadyInItsPlaceIsLeftAndCountsAsSorted) {
   EXPECT_EQ(fs.content("D:\\in\\txt\\a.txt"), "bytes of D:\\in\\txt\\a.txt");
   expect_sorted(0, "D:\\in\\txt\\a (2).txt");
   EXPECT_FALSE(fs.exists("D:\\in\\txt\\a (3).txt"));
-  EXPECT_EQ(ui.messages, std::vector<std::string>{native_text(kMessageDone)});
+  EXPECT_EQ(testing::headlines(ui.messages), std::vector<std::string>{native_text(kMessageDone)});
 }
 
 // A folder link lists the files of its folder again: a copy run copies them twice, a move run
@@ -257,7 +258,7 @@ TEST_P(SameNames, AFileListedTwiceThroughAFolderLinkIsSortedOnce) {
   expect_sorted(0, "E:\\txt\\a.txt");
   EXPECT_EQ(fs.exists("E:\\txt\\a (2).txt"), !moving);
   EXPECT_TRUE(fs.exists(ui.items[2]));
-  EXPECT_EQ(ui.messages, std::vector<std::string>{left_message(1)});
+  EXPECT_EQ(testing::headlines(ui.messages), std::vector<std::string>{left_message(1)});
 }
 
 // A file system may take two spellings the run does not fold together as one name: the file
@@ -270,7 +271,7 @@ TEST_P(SameNames, AFilePlacedUnderAnotherSpellingIsKept) {
   run();
   expect_sorted(0, "E:\\txt\\" + composed);
   expect_sorted(1, "E:\\txt\\cafe\xCC\x81 (2).txt");
-  EXPECT_EQ(ui.messages, std::vector<std::string>{native_text(kMessageDone)});
+  EXPECT_EQ(testing::headlines(ui.messages), std::vector<std::string>{native_text(kMessageDone)});
 }
 
 INSTANTIATE_TEST_SUITE_P(Modes, SameNames, ::testing::Values(false, true),
@@ -292,7 +293,7 @@ TEST(RunNumbered, GbkNamesAreNumberedWholeOnACaseInsensitiveFileSystem) {
   分类文件(ui, fs);
   EXPECT_EQ(fs.content("E:\\TXT\\" + name + ".TXT"), "first");
   EXPECT_EQ(fs.content("E:\\txt\\" + name + " (2).txt"), "second");
-  EXPECT_EQ(ui.messages, std::vector<std::string>{native_text(kMessageDone)});
+  EXPECT_EQ(testing::headlines(ui.messages), std::vector<std::string>{native_text(kMessageDone)});
 }
 
 TEST(RunMove, AFileStandingBeforeTheRunIsReplaced) {

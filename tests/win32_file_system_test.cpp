@@ -11,6 +11,7 @@
 #include "platform/file_system_win32.h"
 #include "sorting/run.h"
 #include "sorting/scan.h"
+#include "tests/closing_message.h"
 #include "tests/extension_cases.h"
 #include "tests/fake_controls.h"
 #include "tests/scan_support.h"
@@ -158,7 +159,7 @@ TEST(Win32Layer, MovesNeverReplaceAFileTheRunMovedEvenInAnotherCase) {
                 {"jpg\\", ""}, {"jpg\\a.jpg", "first"}, {"jpg\\A (2).JPG", "second"}}));
   EXPECT_EQ(testing::tree(src.path()),
             (std::map<std::string, std::string>{{"x\\", ""}, {"y\\", ""}}));
-  EXPECT_EQ(ui.messages, std::vector<std::string>{native_text(kMessageDone)});
+  EXPECT_EQ(testing::headlines(ui.messages), std::vector<std::string>{native_text(kMessageDone)});
 }
 
 TEST(Win32Layer, CopyOntoTheItemItselfOrAHardLinkChangesNothing) {
@@ -171,7 +172,7 @@ TEST(Win32Layer, CopyOntoTheItemItselfOrAHardLinkChangesNothing) {
   EXPECT_EQ(fs.copy_file(dir / "b.txt", dir / "txt\\a.txt"), Transfer::kAlreadyThere);
   // Moving one name of a file onto another of its names loses neither.
   EXPECT_EQ(fs.move_file(dir / "b.txt", dir / "txt\\a.txt"), Transfer::kAlreadyThere);
-  EXPECT_EQ(fs.finish_moves(), 0u);
+  EXPECT_TRUE(fs.finish_moves().empty());
   EXPECT_EQ(testing::read_file(dir / "txt\\a.txt"), "only copy");
   EXPECT_EQ(testing::read_file(dir / "b.txt"), "only copy");
 }
@@ -185,12 +186,13 @@ TEST(Win32Transfers, CopiesOntoWhatStandsAtTheTarget) {
     Standing standing;
     Transfer expected;
     const char* target_after;  // contents at the target afterwards; null: a folder
+    Why why = Why::kNone;
   };
   const Case cases[] = {
       {"nothing", kNothing, Transfer::kDone, "new"},
       {"plain file", kPlainFile, Transfer::kDone, "new"},
-      {"read-only file", kReadOnlyFile, Transfer::kFailed, "old"},
-      {"hidden file", kHiddenFile, Transfer::kFailed, "old"},
+      {"read-only file", kReadOnlyFile, Transfer::kFailed, "old", Why::kReadOnlyTarget},
+      {"hidden file", kHiddenFile, Transfer::kFailed, "old", Why::kHiddenTarget},
       {"folder", kFolder, Transfer::kTargetIsFolder, nullptr},
   };
   for (const Case& c : cases) {
@@ -209,10 +211,11 @@ TEST(Win32Transfers, CopiesOntoWhatStandsAtTheTarget) {
       if (c.standing == kHiddenFile) ::SetFileAttributesA(target.c_str(), FILE_ATTRIBUTE_HIDDEN);
 
       Win32FileSystem fs;
-      const Transfer t =
+      const Outcome t =
           moving ? fs.move_file(src / "s.txt", target) : fs.copy_file(src / "s.txt", target);
       EXPECT_EQ(t, c.expected);
-      EXPECT_EQ(fs.finish_moves(), 0u);
+      EXPECT_EQ(t.reason.why, c.why);
+      EXPECT_TRUE(fs.finish_moves().empty());
       std::map<std::string, std::string> expected;
       const std::string name = "t" + kBackslashTrail + ".txt";
       if (c.target_after) {
@@ -268,9 +271,14 @@ TEST(Win32Transfers, AMovedSourceGoesOnlyWhileItAndItsCopyAreWhatTheyWere) {
     if (c.change == kCopyReplaced) changed = replace(target, "other");
     if (c.change == kCopyRemoved) changed = ::DeleteFileA(target.c_str()) != 0;
     ASSERT_TRUE(changed);
-    EXPECT_EQ(fs.finish_moves(), c.kept);
+    const std::vector<KeptSource> kept = fs.finish_moves();
+    ASSERT_EQ(kept.size(), c.kept);
+    if (c.kept == 1) {
+      EXPECT_EQ(kept[0].source, source);
+      EXPECT_EQ(kept[0].reason, (Reason{Why::kChangedAfterCopy, 0}));
+    }
     EXPECT_EQ(testing::exists(source), c.kept == 1);
-    EXPECT_EQ(fs.finish_moves(), 0u) << "counted once";
+    EXPECT_TRUE(fs.finish_moves().empty()) << "reported once";
   }
 }
 
@@ -292,10 +300,11 @@ TEST(Win32Transfers, ACopyThatRunsOutOfRoomLeavesTheTargetAsItWas) {
       const std::string target = dst + "\\" + kBackslashTrail + ".bin";
       ASSERT_TRUE(!standing || testing::write_file(target, old));
       Win32FileSystem fs;
-      EXPECT_EQ(
-          moving ? fs.move_file(src / "big.bin", target) : fs.copy_file(src / "big.bin", target),
-          Transfer::kFailed);
-      EXPECT_EQ(fs.finish_moves(), 0u);
+      const Outcome o =
+          moving ? fs.move_file(src / "big.bin", target) : fs.copy_file(src / "big.bin", target);
+      EXPECT_EQ(o, Transfer::kFailed);
+      EXPECT_EQ(o.reason.why, Why::kNoSpace) << o.reason.error;
+      EXPECT_TRUE(fs.finish_moves().empty());
       std::map<std::string, std::string> expected;
       if (standing) expected[kBackslashTrail + ".bin"] = old;
       const auto after = testing::tree(dst);
@@ -337,7 +346,7 @@ TEST(Win32Transfers, MovesBetweenTwoFileSystemsKeepContentsAndRemoveSources) {
     ui.items = items;
     ui.tick = 1;
     分类文件(ui, fs);
-    EXPECT_EQ(ui.messages, std::vector<std::string>{native_text(kMessageDone)});
+    EXPECT_EQ(testing::headlines(ui.messages), std::vector<std::string>{native_text(kMessageDone)});
     const std::string gbk = kBackslashTrail + ".txt";
     EXPECT_EQ(testing::tree(d.to),
               (std::map<std::string, std::string>{{"jpg\\", ""},

@@ -10,6 +10,7 @@
 #include "platform/file_system_win32.h"
 #include "platform/path_rules.h"
 #include "sorting/run.h"
+#include "tests/closing_message.h"
 #include "tests/fake_controls.h"
 #include "tests/win32_test_support.h"
 #include "window/contract/texts.h"
@@ -25,8 +26,7 @@ const std::string kJou = "\x81\x5C";
 const std::string kBiao = "\xB1\xED";
 
 std::string left_message(int n) {
-  return native_text(std::string(kMessageSomeLeftBefore) + std::to_string(n) +
-                     std::string(kMessageSomeLeftAfter));
+  return closing_headline(static_cast<std::size_t>(n));
 }
 
 // Something that stands in a folder before the run.
@@ -220,7 +220,7 @@ TEST(Win32Run, SameNamedFilesStandingTargetsAndTheClosingMessage) {
     EXPECT_EQ(testing::tree(dst.path()), c.destination);
     EXPECT_EQ(testing::tree(src.path()), c.sources_after);
     const std::string message = c.left == 0 ? native_text(kMessageDone) : left_message(c.left);
-    EXPECT_EQ(ui.messages, std::vector<std::string>(static_cast<std::size_t>(c.runs), message));
+    EXPECT_EQ(testing::headlines(ui.messages), std::vector<std::string>(static_cast<std::size_t>(c.runs), message));
   }
 }
 
@@ -243,7 +243,7 @@ TEST(Win32Run, ANumberedNamePastMaxPathFailsAndIsCounted) {
   Win32FileSystem fs;
   分类文件(ui, fs);
   EXPECT_EQ(testing::tree(dst.path()), (Tree{{"txt\\", ""}, {"txt\\" + name, "x\\"}}));
-  EXPECT_EQ(ui.messages, std::vector<std::string>{left_message(1)});
+  EXPECT_EQ(testing::headlines(ui.messages), std::vector<std::string>{left_message(1)});
 }
 
 }  // namespace

@@ -21,6 +21,7 @@
 
 #include "platform/file_system_posix.h"
 #include "sorting/run.h"
+#include "tests/closing_message.h"
 #include "tests/fake_controls.h"
 #include "tests/filesystems/volumes.h"
 #include "tests/posix_test_support.h"
@@ -193,11 +194,7 @@ bool write_new(const std::string& path, const std::string& content) {
   return ::close(fd) == 0 && whole;
 }
 
-std::string closing_message(int not_carried_out) {
-  if (not_carried_out == 0) return native_text(kMessageDone);
-  return native_text("分类完成，但有 " + std::to_string(not_carried_out) +
-                     " 个文件未能复制或移动，它们仍在原处。");
-}
+
 
 // --- The cases --------------------------------------------------------------------------------
 
@@ -342,7 +339,7 @@ TEST_P(RealFileSystem, SortsWhatItCanAndLosesNothing) {
 
   // The run ends with its message, and the message counts what it could not do.
   EXPECT_EQ(not_carried_out, expected_not_carried_out);
-  EXPECT_EQ(ui.messages, std::vector<std::string>{closing_message(not_carried_out)});
+  EXPECT_EQ(testing::headlines(ui.messages), std::vector<std::string>{closing_headline(static_cast<std::size_t>(not_carried_out))});
   EXPECT_EQ(ui.bar.position(), static_cast<int>(list.size()));
 
   std::printf("%s %s%s: %d listed, %d sorted, %d not carried out, %d lost\n", fs_case.label,

@@ -16,6 +16,8 @@
 #include <cstring>
 #include <thread>
 
+#include "platform/posix_fd.h"
+
 namespace orvane::testing {
 namespace {
 
@@ -24,26 +26,6 @@ using namespace std::chrono_literals;
 std::string errno_text(int e) {
   return std::strerror(e);
 }
-
-// An owned descriptor.
-class Fd {
- public:
-  explicit Fd(int fd) : fd_(fd) {}
-  Fd(const Fd&) = delete;
-  Fd& operator=(const Fd&) = delete;
-  ~Fd() {
-    if (fd_ >= 0) ::close(fd_);
-  }
-  int get() const { return fd_; }
-  int release() {
-    const int fd = fd_;
-    fd_ = -1;
-    return fd;
-  }
-
- private:
-  int fd_;
-};
 
 // Whether a file system other than the one of its parent folder is mounted at `at`.
 bool mounted_at(const std::string& at) {

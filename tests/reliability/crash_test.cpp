@@ -162,7 +162,7 @@ TEST_P(KilledRun, LeavesEveryFileWholeAtItsSourceOrTargetAndASecondRunFinishes) 
       PosixFileSystem fs;
       分类文件(ui, fs);
     }
-    ASSERT_EQ(ui.messages, std::vector<std::string>{testing::closing_message(moved)});
+    ASSERT_EQ(testing::headlines(ui.messages), std::vector<std::string>{closing_headline(moved)});
     ASSERT_EQ(ui.bar.position(), static_cast<int>(tree.files.size()));
     ASSERT_EQ(tree.damage(false, true), "") << "after the second run";
     // Every target is unique: the second run sorts whatever the first one left.

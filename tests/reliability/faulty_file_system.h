@@ -1,14 +1,18 @@
 // A file-system layer for tests that passes every call to a real one and makes chosen calls fail.
 //
 // A fault names an operation and the calls it strikes (the k-th, or every call from the k-th on).
-// A struck call either refuses (it reports the failure that operation reports and does nothing)
-// or, for copies and moves, runs under a file size limit so that the copy's writes stop partway:
-// the first write comes back short and the next fails with EFBIG, as on a disk that fills up in
-// the middle of a file.
+// A struck call either refuses (it reports the failure that operation reports, an input/output
+// error, and does nothing); or, for copies and moves, runs under a file size limit so that the
+// copy's writes stop partway: the first write comes back short and the next fails with EFBIG, as
+// on a disk that fills up in the middle of a file; or, for copies and moves, runs after its
+// source file was removed, as when another program takes it away during the run.
 #pragma once
 
 #include <sys/resource.h>
 
+#include <unistd.h>
+
+#include <cerrno>
 #include <csignal>
 #include <cstdint>
 #include <map>
@@ -56,8 +60,9 @@ inline const char* op_name(Op op) {
 }
 
 enum class Fault {
-  refuse,         // the call fails without acting
-  writes_run_out  // copy_file / move_file: the call runs, and writing stops after `limit` bytes
+  refuse,          // the call fails without acting
+  writes_run_out,  // copy_file / move_file: the call runs, and writing stops after `limit` bytes
+  source_removed,  // copy_file / move_file: the source is removed, then the call runs
 };
 
 class FaultyFileSystem : public FileSystem {
@@ -104,31 +109,28 @@ class FaultyFileSystem : public FileSystem {
     if (strike(Op::identity)) return std::nullopt;
     return real_.identity(path);
   }
-  bool create_folder(const std::string& path) override {
-    if (strike(Op::create_folder)) return false;
+  Reason create_folder(const std::string& path) override {
+    if (strike(Op::create_folder)) return {Why::kSystem, EIO};
     return real_.create_folder(path);
   }
   std::string case_key(const std::string& path) const override { return real_.case_key(path); }
-  Transfer copy_file(const std::string& from, const std::string& to) override {
+  Outcome copy_file(const std::string& from, const std::string& to) override {
     const Rule* rule = strike(Op::copy_file);
     if (!rule) return real_.copy_file(from, to);
-    if (rule->how == Fault::refuse) return failed();
-    FileSizeLimit limit(rule->limit);
-    return reported(real_.copy_file(from, to));
+    return struck_transfer(*rule, from, [&] { return real_.copy_file(from, to); });
   }
-  Transfer move_file(const std::string& from, const std::string& to) override {
+  Outcome move_file(const std::string& from, const std::string& to) override {
     const Rule* rule = strike(Op::move_file);
     if (!rule) return real_.move_file(from, to);
-    if (rule->how == Fault::refuse) return failed();
-    FileSizeLimit limit(rule->limit);
-    return reported(real_.move_file(from, to));
+    return struck_transfer(*rule, from, [&] { return real_.move_file(from, to); });
   }
   // A struck call leaves the moves pending in the real layer, as a failed flush would; its
   // destructor removes their sources once safe.
-  std::size_t finish_moves() override {
-    if (strike(Op::finish_moves)) return 0;
+  std::vector<KeptSource> finish_moves() override {
+    if (strike(Op::finish_moves)) return {};
     return real_.finish_moves();
   }
+  std::string system_message(int error) const override { return real_.system_message(error); }
 
  private:
   struct Rule {
@@ -153,13 +155,25 @@ class FaultyFileSystem : public FileSystem {
     std::unique_ptr<DirectorySearch> real_;
   };
 
-  Transfer failed() {
-    ++struck_failures_;
-    return Transfer::kFailed;
+  template <typename Call>
+  Outcome struck_transfer(const Rule& rule, const std::string& from, Call call) {
+    switch (rule.how) {
+      case Fault::refuse:
+        ++struck_failures_;
+        return Outcome::failed(Why::kSystem, EIO);
+      case Fault::writes_run_out: {
+        FileSizeLimit limit(rule.limit);
+        return reported(call());
+      }
+      case Fault::source_removed:
+        ::unlink(from.c_str());
+        return reported(call());
+    }
+    return reported(call());
   }
-  Transfer reported(Transfer t) {
-    if (t != Transfer::kDone && t != Transfer::kAlreadyThere) ++struck_failures_;
-    return t;
+  Outcome reported(Outcome o) {
+    if (!o.carried_out()) ++struck_failures_;
+    return o;
   }
 
   // Counts a call of `op`; the rule that strikes it, or null.

@@ -42,7 +42,7 @@ int main(int argc, char** argv) {
   const char ready = 'r';
   [[maybe_unused]] const auto n = ::write(3, &ready, 1);
   分类文件(ui, fs);
-  const bool ended = ui.messages.size() == 1 && ui.messages[0] == testing::closing_message(0) &&
+  const bool ended = ui.messages.size() == 1 && testing::headline(ui.messages[0]) == closing_headline(0) &&
                      ui.bar.position() == static_cast<int>(ui.items.size());
   return ended ? 0 : 1;
 }

@@ -61,15 +61,15 @@ class ProgressValues {
   void set_maximum(int v) { maximum_ = clamp(v); }
   void set_position(int v) { position_ = clamp(v); }
   int position() const { return position_; }
-  int range_low() const { return minimum_ < maximum_ ? minimum_ : maximum_; }
-  int range_high() const { return minimum_ < maximum_ ? maximum_ : minimum_; }
+  // The minimum is never set: the range runs from 0 to the maximum, which is never below it.
+  static constexpr int range_low() { return 0; }
+  int range_high() const { return maximum_; }
   int shown() const {
     const int lo = range_low(), hi = range_high();
     return position_ < lo ? lo : (position_ > hi ? hi : position_);
   }
 
  private:
-  int minimum_ = 0;
   int maximum_ = 100;
   int position_ = 0;
 };

@@ -1,0 +1,97 @@
+#include "sorting/closing_message.h"
+
+#include <algorithm>
+#include <string_view>
+#include <utility>
+#include <unordered_map>
+
+#include "window/contract/texts.h"
+
+namespace orvane {
+namespace {
+
+std::string_view own_words(Why why) {
+  switch (why) {
+    case Why::kFolderBlocked:
+      return kReasonFolderBlocked;
+    case Why::kNameRefused:
+      return kReasonNameRefused;
+    case Why::kNoSpace:
+      return kReasonNoSpace;
+    case Why::kReadOnlyTarget:
+      return kReasonReadOnlyTarget;
+    case Why::kHiddenTarget:
+      return kReasonHiddenTarget;
+    case Why::kNoPermission:
+      return kReasonNoPermission;
+    case Why::kSourceGone:
+      return kReasonSourceGone;
+    case Why::kNotRegular:
+      return kReasonNotRegular;
+    case Why::kPathTooLong:
+      return kReasonPathTooLong;
+    case Why::kChangedAfterCopy:
+      return kReasonChangedAfterCopy;
+    case Why::kNone:
+    case Why::kSystem:
+      break;
+  }
+  return {};
+}
+
+}  // namespace
+
+std::string closing_headline(std::size_t left) {
+  if (left == 0) return native_text(kMessageDone);
+  return native_text(std::string(kMessageSomeLeftBefore) + std::to_string(left) +
+                     std::string(kMessageSomeLeftAfter));
+}
+
+ClosingMessage closing_message(const std::vector<Unsorted>& unsorted) {
+  ClosingMessage closing{closing_headline(unsorted.size()), {}};
+  if (unsorted.empty()) return closing;
+
+  const std::string between = native_text(kBetweenPathAndReason);
+  const std::size_t shown = std::min(unsorted.size(), kListedInMessage);
+  for (std::size_t i = 0; i < shown; ++i)
+    closing.message += '\n' + unsorted[i].path + between + unsorted[i].reason;
+  if (unsorted.size() > shown) {
+    closing.message += '\n' + native_text(std::string(kMoreBefore) +
+                                          std::to_string(unsorted.size() - shown) +
+                                          std::string(kMoreAfter));
+  }
+
+  // How many files each reason kept back, in the order the reasons first occur.
+  std::vector<std::pair<const std::string*, std::size_t>> counts;
+  std::unordered_map<std::string_view, std::size_t> slot;
+  for (const Unsorted& u : unsorted) {
+    const auto [at, fresh] = slot.try_emplace(u.reason, counts.size());
+    if (fresh) counts.push_back({&u.reason, 0});
+    ++counts[at->second].second;
+  }
+  const std::string reason_count = native_text(kBetweenReasonAndCount);
+  const std::string files = native_text(kCountAfter);
+  for (const auto& [reason, n] : counts)
+    closing.details += *reason + reason_count + std::to_string(n) + files + '\n';
+  closing.details += '\n';
+  for (const Unsorted& u : unsorted) closing.details += u.path + between + u.reason + '\n';
+  closing.details.pop_back();
+  return closing;
+}
+
+std::string reason_words(const Reason& reason, const FileSystem& fs) {
+  const std::string_view own = own_words(reason.why);
+  if (!own.empty()) return native_text(own);
+  if (reason.error == 0) return native_text(kReasonUnknown);
+  std::string words = fs.system_message(reason.error);
+  if (words.empty()) words = native_text(kReasonUnknown) + " (" + std::to_string(reason.error) + ")";
+  return words;
+}
+
+std::string folder_reason_words(const std::string& folder_name, const Reason& reason,
+                                const FileSystem& fs) {
+  return native_text(kFolderNotMadeBefore) + folder_name + native_text(kFolderNotMadeAfter) +
+         reason_words(reason, fs);
+}
+
+}  // namespace orvane
