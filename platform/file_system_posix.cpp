@@ -76,8 +76,7 @@ Reason at_source(int e) {
   }
 }
 
-// What an error number means when the target, or its folder, was being written. FAT and exFAT
-// answer a name they cannot hold with EINVAL (the kernel's drivers) or EILSEQ.
+// What an error number means when the target, or its folder, was being written.
 Reason at_target(int e) {
   switch (e) {
     case ENOSPC:
@@ -88,7 +87,6 @@ Reason at_target(int e) {
       return {Why::kNoPermission, e};
     case ENAMETOOLONG:
       return {Why::kPathTooLong, e};
-    case EINVAL:
     case EILSEQ:
       return {Why::kNameRefused, e};
     default:
@@ -199,6 +197,12 @@ void encode_utf8(char32_t c, std::string& out) {
   }
 }
 
+// What an error number means when a name was being made at `path` (a folder made, a copy renamed
+// to its name). A file system that cannot hold a name says so in its own way: the kernel's FAT and
+// exFAT drivers with EINVAL, fusefat with EPERM, exfat-fuse with ENOENT. Where the folder is there
+// and nothing stands at the name, those mean the name itself was refused.
+Reason at_new_name(int e, const std::string& path);
+
 std::string collapsed(const std::string& path) {
   return collapse_separators(path, '/');
 }
@@ -207,6 +211,16 @@ std::string collapsed(const std::string& path) {
 std::string folder_of(const std::string& path) {
   const std::string_view folder = folder_with_separator(path, '/', no_lead_bytes);
   return folder.empty() ? std::string("./") : std::string(folder);
+}
+
+Reason at_new_name(int e, const std::string& path) {
+  if (e == EINVAL || e == EPERM || e == ENOENT) {
+    struct stat st;
+    const bool free = ::lstat(path.c_str(), &st) != 0 && errno == ENOENT;
+    if (free && ::stat(folder_of(path).c_str(), &st) == 0 && S_ISDIR(st.st_mode))
+      return {Why::kNameRefused, e};
+  }
+  return at_target(e);
 }
 
 }  // namespace
@@ -323,7 +337,7 @@ Reason PosixFileSystem::create_folder(const std::string& path) {
     if (::stat(path.c_str(), &st) == 0 && S_ISDIR(st.st_mode)) return fine();
     return {Why::kFolderBlocked, e};
   }
-  return at_target(e);
+  return at_new_name(e, collapsed(path));
 }
 
 Outcome PosixFileSystem::copy_file(const std::string& from, const std::string& to) {
@@ -404,7 +418,7 @@ Reason PosixFileSystem::copy_over_named(const Copy& copy, const std::string& to,
   struct stat out_stat;
   if (const Reason filled = fill(copy, out.get(), out_stat); !filled.ok()) return filled;
   if (!out.close()) return at_target(errno);
-  if (::rename(temporary.path().c_str(), to.c_str()) != 0) return at_target(errno);
+  if (::rename(temporary.path().c_str(), to.c_str()) != 0) return at_new_name(errno, to);
   temporary.keep();
   if (placement) *placement = {out_stat.st_dev, out_stat.st_ino};
   return fine();

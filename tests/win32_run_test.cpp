@@ -63,7 +63,9 @@ struct RunCase {
   std::vector<Entry> standing;    // under the destination before the run
   Tree destination;               // everything under the destination afterwards
   Tree sources_after;             // everything under the source folder afterwards
-  int left;                       // items the closing message counts
+  // The items the closing message names as not sorted, in list order: the path under the source
+  // folder, and why (UTF-8).
+  std::vector<std::pair<std::string, std::string>> left;
 };
 
 const Entry kFolders[] = {{"x\\", ""}, {"y\\", ""}, {"z\\", ""}};
@@ -94,7 +96,7 @@ std::vector<RunCase> cases() {
        {},
        {{"txt\\", ""}, {"txt\\" + jou_txt, "1"}, {"txt\\" + kJou + " (2).txt", "2"}},
        with_empty_folders({{"x\\" + jou_txt, "1"}, {"y\\" + jou_txt, "2"}}),
-       0},
+       {}},
       {"two of one GBK name, moved",
        true,
        1,
@@ -103,7 +105,7 @@ std::vector<RunCase> cases() {
        {},
        {{"txt\\", ""}, {"txt\\" + jou_txt, "1"}, {"txt\\" + kJou + " (2).txt", "2"}},
        kEmptyFolders,
-       0},
+       {}},
       {"three of one name in three cases, copied",
        false,
        1,
@@ -112,7 +114,7 @@ std::vector<RunCase> cases() {
        {},
        {{"Jpg\\", ""}, {"Jpg\\a.Jpg", "1"}, {"Jpg\\A (2).jpg", "2"}, {"Jpg\\a (3).JPG", "3"}},
        with_empty_folders({{"x\\a.Jpg", "1"}, {"y\\A.jpg", "2"}, {"z\\a.JPG", "3"}}),
-       0},
+       {}},
       {"three of one name in three cases, moved",
        true,
        1,
@@ -121,7 +123,7 @@ std::vector<RunCase> cases() {
        {},
        {{"Jpg\\", ""}, {"Jpg\\a.Jpg", "1"}, {"Jpg\\A (2).jpg", "2"}, {"Jpg\\a (3).JPG", "3"}},
        kEmptyFolders,
-       0},
+       {}},
       {"names without extension and dot names",
        true,
        1,
@@ -135,7 +137,7 @@ std::vector<RunCase> cases() {
         {"bashrc\\.bashrc", "3"},
         {"bashrc\\.bashrc (2)", "4"}},
        kEmptyFolders,
-       0},
+       {}},
       {"a file standing before the run is replaced",
        false,
        1,
@@ -144,7 +146,7 @@ std::vector<RunCase> cases() {
        {{"txt\\", ""}, {"txt\\a.txt", "old"}},
        {{"txt\\", ""}, {"txt\\a.txt", "new"}},
        {{"a.txt", "new"}},
-       0},
+       {}},
       {"standing files at the numbered names are replaced too",
        true,
        1,
@@ -153,7 +155,7 @@ std::vector<RunCase> cases() {
        {{"txt\\", ""}, {"txt\\a.txt", "old"}, {"txt\\a (2).txt", "old 2"}},
        {{"txt\\", ""}, {"txt\\a.txt", "1"}, {"txt\\a (2).txt", "2"}},
        kEmptyFolders,
-       0},
+       {}},
       {"a folder stands at the target",
        true,
        1,
@@ -162,7 +164,7 @@ std::vector<RunCase> cases() {
        {{"txt\\", ""}, {"txt\\a.txt\\", ""}},
        {{"txt\\", ""}, {"txt\\a.txt\\", ""}, {"txt\\a (2).txt", "new"}},
        {},
-       0},
+       {}},
       {"a second copy run gives the same tree",
        false,
        2,
@@ -174,7 +176,7 @@ std::vector<RunCase> cases() {
         {"txt\\" + kJou + " (2).txt", "2"},
         {"txt\\" + kJou + " (3).txt", "3"}},
        with_empty_folders({{"x\\" + jou_txt, "1"}, {"y\\" + jou_txt, "2"}, {"z\\" + jou_txt, "3"}}),
-       0},
+       {}},
       {"a read-only standing target is passed over",
        false,
        1,
@@ -183,7 +185,16 @@ std::vector<RunCase> cases() {
        {{"txt\\", ""}, {"txt\\a.txt", "old", FILE_ATTRIBUTE_READONLY}},
        {{"txt\\", ""}, {"txt\\a.txt", "old"}},
        {{"a.txt", "new"}},
-       1},
+       {{"a.txt", "目标处的同名文件是只读的"}}},
+      {"a file stands where the extension folder must go",
+       true,
+       1,
+       {{"a.jar", "jar"}, {"b.txt", "txt"}},
+       {},
+       {{"jar", "a file"}},
+       {{"jar", "a file"}, {"txt\\", ""}, {"txt\\b.txt", "txt"}},
+       {{"a.jar", "jar"}},
+       {{"a.jar", "无法建立文件夹“jar”：目标处已有同名文件"}}},
       {"a mix of failures is counted",
        true,
        1,
@@ -199,7 +210,9 @@ std::vector<RunCase> cases() {
         {"txt\\c.txt", "c"},
         {"txt\\d.txt", "d"}},
        {{"a.txt", "a"}, {"b.txt", "b"}},
-       3},
+       {{"a.txt", "目标处的同名文件是只读的"},
+        {"b.txt", "目标处的同名文件是隐藏文件"},
+        {"e.txt", "文件已不存在"}}},
   };
 }
 
@@ -219,8 +232,12 @@ TEST(Win32Run, SameNamedFilesStandingTargetsAndTheClosingMessage) {
     for (int run = 0; run < c.runs; ++run) 分类文件(ui, fs);
     EXPECT_EQ(testing::tree(dst.path()), c.destination);
     EXPECT_EQ(testing::tree(src.path()), c.sources_after);
-    const std::string message = c.left == 0 ? native_text(kMessageDone) : left_message(c.left);
-    EXPECT_EQ(testing::headlines(ui.messages), std::vector<std::string>(static_cast<std::size_t>(c.runs), message));
+    EXPECT_EQ(testing::headlines(ui.messages),
+              std::vector<std::string>(static_cast<std::size_t>(c.runs),
+                                       left_message(static_cast<int>(c.left.size()))));
+    std::vector<std::pair<std::string, std::string>> named;
+    for (const auto& [rel, why] : c.left) named.push_back({src / rel, native_text(why)});
+    for (const std::string& m : ui.messages) EXPECT_EQ(testing::named_files(m), named);
   }
 }
 
@@ -244,6 +261,9 @@ TEST(Win32Run, ANumberedNamePastMaxPathFailsAndIsCounted) {
   分类文件(ui, fs);
   EXPECT_EQ(testing::tree(dst.path()), (Tree{{"txt\\", ""}, {"txt\\" + name, "x\\"}}));
   EXPECT_EQ(testing::headlines(ui.messages), std::vector<std::string>{left_message(1)});
+  EXPECT_EQ(testing::named_files(ui.messages[0]),
+            (std::vector<std::pair<std::string, std::string>>{
+                {ui.items[1], native_text(kReasonPathTooLong)}}));
 }
 
 }  // namespace

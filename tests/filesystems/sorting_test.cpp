@@ -276,6 +276,7 @@ TEST_P(RealFileSystem, SortsWhatItCanAndLosesNothing) {
 
   const bool fold = fs_case.folds_case;
   int sorted = 0, not_carried_out = 0, lost = 0, expected_not_carried_out = 0;
+  std::map<std::string, std::string> expected_named;  // path -> why it was not sorted
   for (const Item* item : items) {
     SCOPED_TRACE(item->rel);
     const std::string source = src + "/" + item->rel;
@@ -295,7 +296,11 @@ TEST_P(RealFileSystem, SortsWhatItCanAndLosesNothing) {
     carried_out ? ++sorted : ++not_carried_out;
     const bool passed_over = item->stand == Stand::read_only && fs_case.keeps_read_only;
     const bool should = takes[item->rel] && !passed_over;
-    if (!should) ++expected_not_carried_out;
+    if (!should) {
+      ++expected_not_carried_out;
+      expected_named[source] =
+          native_text(takes[item->rel] ? kReasonReadOnlyTarget : kReasonNameRefused);
+    }
     EXPECT_EQ(carried_out, should) << (should ? "not sorted" : "sorted though it cannot be");
     if (!should) {
       EXPECT_TRUE(at_source) << "left neither here nor there";
@@ -341,6 +346,14 @@ TEST_P(RealFileSystem, SortsWhatItCanAndLosesNothing) {
   EXPECT_EQ(not_carried_out, expected_not_carried_out);
   EXPECT_EQ(testing::headlines(ui.messages), std::vector<std::string>{closing_headline(static_cast<std::size_t>(not_carried_out))});
   EXPECT_EQ(ui.bar.position(), static_cast<int>(list.size()));
+  // It names each of them, with why: in the message itself (there are fewer than ten) and in its
+  // details.
+  ASSERT_EQ(ui.details.size(), 1u);
+  using Named = std::map<std::string, std::string>;
+  const auto named = testing::named_files(ui.messages[0]);
+  EXPECT_EQ(Named(named.begin(), named.end()), expected_named);
+  const auto detailed = testing::named_files(ui.details[0]);
+  EXPECT_EQ(Named(detailed.begin(), detailed.end()), expected_named);
 
   std::printf("%s %s%s: %d listed, %d sorted, %d not carried out, %d lost\n", fs_case.label,
               moving ? "move" : "copy", from_ext4 ? " from ext4" : "",
