@@ -16,6 +16,7 @@
 #include <vector>
 
 #include "platform/file_system_posix.h"
+#include "platform/path_rules.h"
 #include "sorting/run.h"
 #include "tests/closing_message.h"
 #include "tests/fake_controls.h"
@@ -58,7 +59,7 @@ bool is_regular(const std::string& path) {
 }
 
 std::string folder_of(const std::string& path) {
-  return path.substr(0, path.rfind('/'));
+  return std::string(folder_with_separator(path, '/', no_lead_bytes));
 }
 
 // Every regular file under `root` with its content.

@@ -20,6 +20,7 @@
 #include <vector>
 
 #include "platform/file_system_posix.h"
+#include "platform/path_rules.h"
 #include "sorting/run.h"
 #include "tests/closing_message.h"
 #include "tests/fake_controls.h"
@@ -154,35 +155,15 @@ const char* const kStandingPng = "PNG/keep.png";
 const char* const kShelfInner = "txt/shelf.txt/inner.bin";
 
 std::string name_of(const std::string& path) {
-  return path.substr(path.rfind('/') + 1);
+  return file_name_of(path, '/', no_lead_bytes);
 }
 std::string folder_of(const std::string& rel) {
-  const auto slash = rel.rfind('/');
-  return slash == std::string::npos ? std::string() : rel.substr(0, slash);
+  return std::string(folder_with_separator(rel, '/', no_lead_bytes));
 }
 std::string folded(std::string s, bool fold) {
   if (fold)
     for (char& c : s) c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
   return s;
-}
-
-// Whether `found` is `name` or a numbered form of it: "name (K).ext" when the name has an
-// extension with something before it, else "name (K)"; K at least 2.
-bool is_name_or_numbered(std::string found, std::string name, bool fold) {
-  found = folded(found, fold);
-  name = folded(name, fold);
-  if (found == name) return true;
-  const auto dot = name.rfind('.');
-  const bool inside = dot != std::string::npos && dot > 0;
-  const std::string before = (inside ? name.substr(0, dot) : name) + " (";
-  const std::string after = ")" + (inside ? name.substr(dot) : std::string());
-  if (found.size() <= before.size() + after.size() || !found.starts_with(before) ||
-      !found.ends_with(after))
-    return false;
-  const std::string number =
-      found.substr(before.size(), found.size() - before.size() - after.size());
-  return std::all_of(number.begin(), number.end(), [](char c) { return c >= '0' && c <= '9'; }) &&
-         number[0] != '0' && number != "1";
 }
 
 bool write_new(const std::string& path, const std::string& content) {
@@ -309,8 +290,10 @@ TEST_P(RealFileSystem, SortsWhatItCanAndLosesNothing) {
     for (const std::string& rel : at) {
       const std::size_t dot = fs.extension_start(source);
       const std::string folder = dot + 1 < source.size() ? source.substr(dot + 1) : "";
-      EXPECT_EQ(folded(folder_of(rel), fold), folded(folder, fold)) << "in the wrong folder";
-      EXPECT_TRUE(is_name_or_numbered(name_of(rel), name_of(item->rel), fold))
+      EXPECT_EQ(folded(folder_of(rel), fold), folded(folder.empty() ? "" : folder + "/", fold))
+          << "in the wrong folder";
+      EXPECT_TRUE(
+          testing::is_name_or_numbered(folded(name_of(rel), fold), folded(name_of(item->rel), fold)))
           << "under a wrong name: " << rel;
       if (item->stand == Stand::file) {
         EXPECT_EQ(rel, "txt/standing.txt") << "did not replace the standing target";

@@ -3,10 +3,12 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <set>
 
 #include "platform/file_system_posix.h"
 #include "platform/path_rules.h"
+#include "sorting/run.h"
 
 namespace orvane::testing {
 
@@ -53,28 +55,32 @@ RunPlaces::RunPlaces(bool across) {
 
 namespace {
 std::string folder_of(const std::string& path) {
-  return path.substr(0, path.rfind('/'));
+  return std::string(folder_with_separator(path, '/', no_lead_bytes));
 }
 std::string name_of(const std::string& path) {
-  return path.substr(path.rfind('/') + 1);
+  return file_name_of(path, '/', no_lead_bytes);
 }
 }  // namespace
 
-bool same_name_family(const std::string& rel, const std::string& target) {
-  if (rel == target) return true;
-  const auto slash = target.rfind('/');
-  const std::string folder = slash == std::string::npos ? "" : target.substr(0, slash + 1);
-  if (rel.compare(0, folder.size(), folder) != 0) return false;
-  const std::string name = target.substr(folder.size());
-  const std::string candidate = rel.substr(folder.size());
-  std::size_t dot = last_dot_extension(name, '/', no_lead_bytes);
-  if (dot == 0) dot = name.size();
-  const std::string stem = name.substr(0, dot) + " (", ext = ")" + name.substr(dot);
-  if (candidate.size() <= stem.size() + ext.size() || candidate.rfind(stem, 0) != 0 ||
-      candidate.compare(candidate.size() - ext.size(), ext.size(), ext) != 0)
+bool is_name_or_numbered(const std::string& found, const std::string& name) {
+  if (found == name) return true;
+  // The run's numbered names differ only in the number: what stands around it is what two of
+  // them share.
+  const std::size_t extension = last_dot_extension(name, '/', no_lead_bytes);
+  const std::string two = numbered_name(name, extension, 2);
+  const std::string three = numbered_name(name, extension, 3);
+  const auto at = static_cast<std::size_t>(
+      std::mismatch(two.begin(), two.end(), three.begin()).first - two.begin());
+  const std::string before = two.substr(0, at), after = two.substr(at + 1);
+  if (found.size() <= before.size() + after.size() || !found.starts_with(before) ||
+      !found.ends_with(after))
     return false;
-  const std::string n = candidate.substr(stem.size(), candidate.size() - stem.size() - ext.size());
+  const std::string n = found.substr(before.size(), found.size() - before.size() - after.size());
   return n.find_first_not_of("0123456789") == std::string::npos && n[0] != '0' && n != "1";
+}
+
+bool same_name_family(const std::string& rel, const std::string& target) {
+  return folder_of(rel) == folder_of(target) && is_name_or_numbered(name_of(rel), name_of(target));
 }
 
 std::string SortedTree::placed_at(const SourceFile& f) const {

@@ -58,7 +58,11 @@ struct SortedTree {
   std::size_t unsorted(bool copying) const;
 };
 
-// True when `rel` is `target` or a numbered name of it: "jpg/c (2).jpg" for "jpg/c.jpg".
+// True when the file name `found` is `name` or one of the numbered names the run gives a file of
+// that name: "c (2).jpg" for "c.jpg".
+bool is_name_or_numbered(const std::string& found, const std::string& name);
+// True when `rel` is `target` or a numbered name of it in the same folder: "jpg/c (2).jpg" for
+// "jpg/c.jpg".
 bool same_name_family(const std::string& rel, const std::string& target);
 
 // The temporaries of copies left anywhere under `root`, as paths relative to it.
