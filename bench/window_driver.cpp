@@ -27,6 +27,7 @@
 
 #include "platform/file_system.h"
 #include "tests/closing_message.h"
+#include "tests/dialog_doubles.h"
 #include "window/qt/main_window.h"
 #include "window/contract/texts.h"
 
@@ -52,13 +53,7 @@ long status_kib(const std::string& field) {
 class Driver {
  public:
   explicit Driver(orvane::FileSystem& fs) : window_(fs) {
-    window_.replace_dialogs(
-        [this](const std::string&) {
-          std::string pick = picks_.empty() ? std::string() : picks_.front();
-          if (!picks_.empty()) picks_.pop_front();
-          return pick;
-        },
-        [this](const std::string& message, const std::string&) { messages_.push_back(message); });
+    dialogs_.install(window_);
     window_.show();
     for (int i = 0; i < 200 && !(window_.windowHandle() && window_.windowHandle()->isExposed());
          ++i)
@@ -66,7 +61,7 @@ class Driver {
     settle();
   }
 
-  void pick_next(const std::string& folder) { picks_.push_back(folder); }
+  void pick_next(const std::string& folder) { dialogs_.picks.push_back(folder); }
   void click(控件 button) { static_cast<QPushButton*>(window_.widget(button))->click(); }
   void tick() { static_cast<QCheckBox*>(window_.widget(控件::选择框1))->setChecked(true); }
   int items() const { return window_.item_count(控件::列表框1); }
@@ -77,7 +72,9 @@ class Driver {
     return total;
   }
   // How many items the closing message says were left where they were; -1 without one.
-  long left() const { return messages_.size() == 1 ? orvane::testing::left_in(messages_[0]) : -1; }
+  long left() const {
+    return dialogs_.messages.size() == 1 ? orvane::testing::left_in(dialogs_.messages[0]) : -1;
+  }
 
   // Lets the window do what the click left for the event loop: the list box learns of the new
   // rows, lays them out and paints them.
@@ -90,8 +87,7 @@ class Driver {
 
  private:
   orvane::启动窗口 window_;
-  std::deque<std::string> picks_;
-  std::vector<std::string> messages_;
+  orvane::testing::DialogDoubles dialogs_;
 };
 
 int usage() {
