@@ -29,6 +29,14 @@ constexpr std::uint32_t kListed = kReadOnly | kHidden | kSystem | kDirectory | k
 constexpr std::uint32_t kDevice = 0x40;
 }  // namespace attr
 
+// Who a file or folder is, independent of the path used to reach it.
+struct FileId {
+  std::uint64_t volume = 0;
+  std::uint64_t index = 0;
+  friend bool operator==(const FileId&, const FileId&) = default;
+  friend auto operator<=>(const FileId&, const FileId&) = default;
+};
+
 // Why an operation of this layer did not do what it was asked, in the terms the program words
 // for its user. The layer decides the kind from what it was doing when the system refused (a
 // missing file is a source gone when the source was being opened); the system's own error number
@@ -70,9 +78,16 @@ enum class Transfer {
 // A transfer's outcome, and why when it failed.
 struct Outcome {
   Transfer transfer = Transfer::kFailed;
-  Reason reason;  // Why::kNone unless `transfer` is kFailed
+  Reason reason = {};  // Why::kNone unless `transfer` is kFailed
+  // Who the file now at the target is, where the layer learnt it while placing the file (a copy
+  // it wrote); nothing where it would have to ask the system again (a rename).
+  std::optional<FileId> placed = std::nullopt;
 
-  static Outcome failed(Why why, int error = 0) { return {Transfer::kFailed, {why, error}}; }
+  static Outcome failed(Reason reason) { return {Transfer::kFailed, reason}; }
+  static Outcome failed(Why why, int error = 0) { return failed(Reason{why, error}); }
+  static Outcome done(std::optional<FileId> placed = std::nullopt) {
+    return {Transfer::kDone, {}, placed};
+  }
   bool carried_out() const {
     return transfer == Transfer::kDone || transfer == Transfer::kAlreadyThere;
   }
@@ -101,13 +116,6 @@ struct SearchHandle {
   std::uint32_t attributes = 0;
 };
 
-// Who a file or folder is, independent of the path used to reach it.
-struct FileId {
-  std::uint64_t volume = 0;
-  std::uint64_t index = 0;
-  friend bool operator==(const FileId&, const FileId&) = default;
-  friend auto operator<=>(const FileId&, const FileId&) = default;
-};
 
 // The pattern that, as a folder's child, asks for every entry of the folder.
 inline constexpr std::string_view kEveryEntry = "*.*";

@@ -344,44 +344,43 @@ Outcome PosixFileSystem::copy_file(const std::string& from, const std::string& t
   return copy_replacing(from, to, nullptr);
 }
 
-namespace {
-
-Outcome done() {
-  return {Transfer::kDone, {}};
-}
-
-}  // namespace
-
 // The copy's safety rule: only a regular file is read; the file itself, a folder or a read-only
 // file at the target is left alone; the copy is complete before it takes the target's name, so a
 // file that stood there stays whole until then, and a failure leaves no partial file behind.
 Outcome PosixFileSystem::copy_replacing(const std::string& from, const std::string& to,
                                         Placement* placement) {
+  Placement made;
+  const auto placed = [&made] { return Outcome::done(FileId{made.device, made.inode}); };
   // Opening without blocking keeps a FIFO from stalling the run.
   Fd in(::open(from.c_str(), O_RDONLY | O_NONBLOCK | O_CLOEXEC | O_NOCTTY));
-  if (!in.ok()) return {Transfer::kFailed, at_source(errno)};
+  if (!in.ok()) return Outcome::failed(at_source(errno));
   struct stat in_stat;
-  if (::fstat(in.get(), &in_stat) != 0) return {Transfer::kFailed, at_source(errno)};
+  if (::fstat(in.get(), &in_stat) != 0) return Outcome::failed(at_source(errno));
   if (!S_ISREG(in_stat.st_mode)) return Outcome::failed(Why::kNotRegular);
 
   struct stat to_stat;
   const bool standing = ::lstat(to.c_str(), &to_stat) == 0;
   const bool target_free = !standing && errno == ENOENT;
   if (standing) {
-    if (S_ISDIR(to_stat.st_mode)) return {Transfer::kTargetIsFolder, {}};
-    if (same_file(from, in_stat, to, to_stat)) return {Transfer::kAlreadyThere, {}};
+    if (S_ISDIR(to_stat.st_mode)) return {Transfer::kTargetIsFolder};
+    if (same_file(from, in_stat, to, to_stat)) return {Transfer::kAlreadyThere};
     if (S_ISREG(to_stat.st_mode) && (to_stat.st_mode & 0222) == 0)
       return Outcome::failed(Why::kReadOnlyTarget);
   }
 
   const Copy copy{in.get(), in_stat};
   if (target_free) {
-    if (const auto placed = copy_into_unnamed(copy, to, placement))
-      return placed->ok() ? done() : Outcome{Transfer::kFailed, *placed};
-    if (::lseek(in.get(), 0, SEEK_SET) != 0) return {Transfer::kFailed, at_source(errno)};
+    if (const auto unnamed = copy_into_unnamed(copy, to, &made)) {
+      if (!unnamed->ok()) return Outcome::failed(*unnamed);
+      if (placement) *placement = made;
+      return placed();
+    }
+    if (::lseek(in.get(), 0, SEEK_SET) != 0) return Outcome::failed(at_source(errno));
   }
-  const Reason placed = copy_over_named(copy, to, placement);
-  return placed.ok() ? done() : Outcome{Transfer::kFailed, placed};
+  if (const Reason named = copy_over_named(copy, to, &made); !named.ok())
+    return Outcome::failed(named);
+  if (placement) *placement = made;
+  return placed();
 }
 
 // Nothing to replace: the copy is written into an unnamed file in the target's folder and given
@@ -453,32 +452,32 @@ bool PosixFileSystem::same_file(const std::string& from, const struct stat& from
 
 Outcome PosixFileSystem::move_file(const std::string& from, const std::string& to) {
   if (::renameat2(AT_FDCWD, from.c_str(), AT_FDCWD, to.c_str(), RENAME_NOREPLACE) == 0)
-    return done();
+    return Outcome::done();
   if (errno == EINVAL || errno == ENOSYS) {
     // A file system without the no-replace flag: a hard link fails the same way on a target.
     if (::link(from.c_str(), to.c_str()) == 0) {
       ::unlink(from.c_str());
-      return done();
+      return Outcome::done();
     }
     // Nor hard links (FAT, exFAT): a plain rename where nothing stands at the target.
     struct stat st;
     if (errno != EEXIST && ::lstat(to.c_str(), &st) != 0 && errno == ENOENT &&
         ::rename(from.c_str(), to.c_str()) == 0)
-      return done();
+      return Outcome::done();
   }
 
   // The copy that stands in for the move; it says why when it cannot be made. The source is
   // removed only once the copy is on disk (finish_moves), and only if the copy and the source are
   // still what they were.
   struct stat source;
-  if (::lstat(from.c_str(), &source) != 0) return {Transfer::kFailed, at_source(errno)};
+  if (::lstat(from.c_str(), &source) != 0) return Outcome::failed(at_source(errno));
   Placement placement;
   const Outcome copied = copy_replacing(from, to, &placement);
   if (copied.transfer != Transfer::kDone) return copied;
   pending_.push_back({from, source.st_dev, source.st_ino, to, placement, folder_of(to)});
   pending_bytes_ += static_cast<std::uint64_t>(source.st_size);
   if (pending_.size() >= kBatchFiles || pending_bytes_ >= kBatchBytes) remove_moved_sources();
-  return done();
+  return copied;
 }
 
 std::vector<KeptSource> PosixFileSystem::finish_moves() {

@@ -132,10 +132,6 @@ Reason fine() {
   return {};
 }
 
-Outcome done() {
-  return {Transfer::kDone, {}};
-}
-
 bool ansi_lead_byte(unsigned char b) {
   return ::IsDBCSLeadByte(b) != 0;
 }
@@ -326,10 +322,10 @@ Outcome Win32FileSystem::copy_replacing(const std::string& from, const std::stri
                                         Placement* placement) {
   FileHandle in(::CreateFileA(from.c_str(), GENERIC_READ, FILE_SHARE_READ | FILE_SHARE_DELETE,
                               nullptr, OPEN_EXISTING, FILE_FLAG_SEQUENTIAL_SCAN, nullptr));
-  if (!in.ok()) return {Transfer::kFailed, at_source(::GetLastError())};
+  if (!in.ok()) return Outcome::failed(at_source(::GetLastError()));
   BY_HANDLE_FILE_INFORMATION source;
   if (!::GetFileInformationByHandle(in.get(), &source))
-    return {Transfer::kFailed, at_source(::GetLastError())};
+    return Outcome::failed(at_source(::GetLastError()));
   if (source.dwFileAttributes & FILE_ATTRIBUTE_DIRECTORY) return Outcome::failed(Why::kNotRegular);
   const FileId source_id = id_of(source);
   const bool flush = placement != nullptr;
@@ -343,38 +339,38 @@ Outcome Win32FileSystem::copy_replacing(const std::string& from, const std::stri
     if (out.ok()) {
       if (const Reason filled = fill(in.get(), source, out.get(), flush, buffer_, copy_id);
           !filled.ok())
-        return {Transfer::kFailed, filled};
-      if (!out.close()) return {Transfer::kFailed, at_target(::GetLastError())};
+        return Outcome::failed(filled);
+      if (!out.close()) return Outcome::failed(at_target(::GetLastError()));
       out.keep();
       if (placement) *placement = {source_id, copy_id};
-      return done();
+      return Outcome::done(copy_id);
     }
     const DWORD e = ::GetLastError();
-    if (e != ERROR_FILE_EXISTS && e != ERROR_ALREADY_EXISTS) return {Transfer::kFailed, at_target(e)};
+    if (e != ERROR_FILE_EXISTS && e != ERROR_ALREADY_EXISTS) return Outcome::failed(at_target(e));
   }
 
   const DWORD standing = ::GetFileAttributesA(to.c_str());
-  if (standing == INVALID_FILE_ATTRIBUTES) return {Transfer::kFailed, at_target(::GetLastError())};
-  if (standing & FILE_ATTRIBUTE_DIRECTORY) return {Transfer::kTargetIsFolder, {}};
-  if (identity(to) == source_id) return {Transfer::kAlreadyThere, {}};
+  if (standing == INVALID_FILE_ATTRIBUTES) return Outcome::failed(at_target(::GetLastError()));
+  if (standing & FILE_ATTRIBUTE_DIRECTORY) return {Transfer::kTargetIsFolder};
+  if (identity(to) == source_id) return {Transfer::kAlreadyThere};
   if (standing & FILE_ATTRIBUTE_READONLY) return Outcome::failed(Why::kReadOnlyTarget);
   if (standing & FILE_ATTRIBUTE_HIDDEN) return Outcome::failed(Why::kHiddenTarget);
 
   // A file stands there: the copy is written beside it and renamed over it once complete.
   HANDLE h = INVALID_HANDLE_VALUE;
   std::string temporary = create_temporary_beside(to, kTemporaryPrefix, h);
-  if (h == INVALID_HANDLE_VALUE) return {Transfer::kFailed, at_target(::GetLastError())};
+  if (h == INVALID_HANDLE_VALUE) return Outcome::failed(at_target(::GetLastError()));
   NewFile out(std::move(temporary), h);
   if (const Reason filled = fill(in.get(), source, out.get(), flush, buffer_, copy_id);
       !filled.ok())
-    return {Transfer::kFailed, filled};
-  if (!out.close()) return {Transfer::kFailed, at_target(::GetLastError())};
+    return Outcome::failed(filled);
+  if (!out.close()) return Outcome::failed(at_target(::GetLastError()));
   if (!::MoveFileExA(out.path().c_str(), to.c_str(),
                      MOVEFILE_REPLACE_EXISTING | MOVEFILE_WRITE_THROUGH))
-    return {Transfer::kFailed, at_target(::GetLastError())};
+    return Outcome::failed(at_target(::GetLastError()));
   out.keep();
   if (placement) *placement = {source_id, copy_id};
-  return done();
+  return Outcome::done(copy_id);
 }
 
 // A plain move within a volume, which never replaces anything; else (across volumes, or onto a
@@ -386,9 +382,9 @@ Outcome Win32FileSystem::move_file(const std::string& from, const std::string& t
     // nothing, where Windows refuses: then the source is still there.
     if (::GetFileAttributesA(from.c_str()) != INVALID_FILE_ATTRIBUTES) {
       const auto source = identity(from);
-      if (source && source == identity(to)) return {Transfer::kAlreadyThere, {}};
+      if (source && source == identity(to)) return {Transfer::kAlreadyThere};
     }
-    return done();
+    return Outcome::done();
   }
   // The copy that stands in for the move says why when it cannot be made.
   Placement placed;
@@ -396,7 +392,7 @@ Outcome Win32FileSystem::move_file(const std::string& from, const std::string& t
   if (copied.transfer != Transfer::kDone) return copied;
   pending_.push_back({from, to, placed});
   if (pending_.size() >= kBatchFiles) remove_moved_sources();
-  return done();
+  return copied;
 }
 
 std::vector<KeptSource> Win32FileSystem::finish_moves() {

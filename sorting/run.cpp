@@ -52,9 +52,11 @@ class Keep {
     return standing && ids_.count(*standing);
   }
 
-  void placed(const std::string& target) {
+  // Notes the file now at `target`; `id` is who it is, when the transfer said so.
+  void placed(const std::string& target, std::optional<FileId> id) {
     placed_.insert(hash(key(target)));
-    if (const auto id = fs_.identity(target)) ids_.insert(*id);
+    if (!id) id = fs_.identity(target);
+    if (id) ids_.insert(*id);
   }
 
   // The next number to try for the numbered names of `target`: numbers below it are taken.
@@ -135,7 +137,7 @@ Outcome sort_item(FileSystem& fs, Keep& keep, const std::string& item, const std
                   const std::string& name, bool moving) {
   const auto transfer = [&](const std::string& target) {
     const Outcome o = moving ? fs.move_file(item, target) : fs.copy_file(item, target);
-    if (o.carried_out()) keep.placed(target);
+    if (o.carried_out()) keep.placed(target, o.placed);
     return o;
   };
   const std::string target = folder + fs.separator() + name;

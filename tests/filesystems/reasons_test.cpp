@@ -164,7 +164,9 @@ TEST_P(Reasons, TheMessageNamesTheFileThatStayedAndWhy) {
   const Case& c = GetParam();
   // A user without rights must reach the folders: those go in the system's temporary folder.
   TempDir dir(c.unprivileged ? "" : scratch_folder());
-  if (c.unprivileged) ASSERT_EQ(::chmod(dir.path().c_str(), 0777), 0);
+  if (c.unprivileged) {
+    ASSERT_EQ(::chmod(dir.path().c_str(), 0777), 0);
+  }
   Places places;
   std::string why;
   if (!c.place(dir, places, why)) GTEST_SKIP() << "cannot set this up here: " << why;
