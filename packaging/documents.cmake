@@ -11,17 +11,10 @@
 #   - Windows: LICENSE.txt, with CRLF line ends and a byte-order mark, as Notepad and the
 #     installer's licence page read it.
 #
-# Sets ORVANE_CREDIT_PAGE (the page's file name) and, on Linux, ORVANE_CREDIT_PAGE_FROM_PROGRAM
-# (the folder it is installed in, relative to the program's). orvane_ship_documents() then
-# places and installs them beside the program target `orvane`.
+# The page's name and folder come from credit_page.cmake. orvane_ship_documents() places and
+# installs the documents beside the program target `orvane`.
 
-include(GNUInstallDirs)
-set(ORVANE_CREDIT_PAGE orvane.html)
-set(ORVANE_DOC_DIR ${CMAKE_INSTALL_DATAROOTDIR}/doc/orvane)
-cmake_path(ABSOLUTE_PATH ORVANE_DOC_DIR BASE_DIRECTORY ${CMAKE_INSTALL_PREFIX}
-           OUTPUT_VARIABLE full_doc_dir)
-cmake_path(RELATIVE_PATH full_doc_dir BASE_DIRECTORY ${CMAKE_INSTALL_FULL_BINDIR}
-           OUTPUT_VARIABLE ORVANE_CREDIT_PAGE_FROM_PROGRAM)
+include(${CMAKE_CURRENT_LIST_DIR}/credit_page.cmake)
 
 set(ORVANE_DOCUMENTS ${CMAKE_BINARY_DIR}/documents)
 file(MAKE_DIRECTORY ${ORVANE_DOCUMENTS})
