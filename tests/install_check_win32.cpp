@@ -1,8 +1,10 @@
 // Checks what the Windows installer leaves behind, as a user of Windows meets it.
 //
-//   install_check installed <folder>   the program in <folder>, its entry in Add/Remove Programs
-//                                      and its Start-menu shortcut; the program started from the
-//                                      shortcut shows its window and Esc ends it with code 0
+//   install_check installed <folder>   the program in <folder> with its licence and the page
+//                                      its credit line opens beside it, its entry in
+//                                      Add/Remove Programs and its Start-menu shortcut; the
+//                                      program started from the shortcut shows its window and Esc
+//                                      ends it with code 0
 //   install_check uninstall <folder>   runs the entry's uninstall command silently, then waits
 //                                      until the folder, the shortcut and the entry are gone
 //
@@ -207,6 +209,9 @@ void check_installed(const std::wstring& folder) {
   const std::wstring uninstaller = folder + L"\\uninstall.exe";
   check(exists(program), "program installed", program);
   check(exists(uninstaller), "uninstaller installed", uninstaller);
+  check(exists(folder + L"\\LICENSE.txt"), "licence installed", folder + L"\\LICENSE.txt");
+  const std::wstring page = folder + L"\\" ORVANE_CREDIT_PAGE;
+  check(exists(page), "the page the credit line opens, beside the program", page);
 
   check(entry_present(), "Add/Remove Programs entry", kUninstallKey);
   for (const wchar_t* name : {L"DisplayName", L"Publisher", L"DisplayVersion"}) {

@@ -25,14 +25,22 @@ namespace {
 
 using enum 控件;
 
-// Catches the addresses the program hands to the desktop.
+// Catches the file addresses the program hands to the desktop.
 class UrlCatcher : public QObject {
   Q_OBJECT
  public:
   QList<QUrl> opened;
+  UrlCatcher() { QDesktopServices::setUrlHandler("file", this, "open"); }
+  ~UrlCatcher() override { QDesktopServices::unsetUrlHandler("file"); }
  public slots:
   void open(const QUrl& url) { opened.push_back(url); }
 };
+
+// The page the credit line opens: the copy the build put beside this test program.
+QUrl credit_page_url() {
+  return QUrl::fromLocalFile(QCoreApplication::applicationDirPath() + QLatin1Char('/') +
+                             QString::fromUtf8(kCreditPage.data(), kCreditPage.size()));
+}
 
 struct QtWindow : ::testing::Test {
   std::unique_ptr<FileSystem> fs = make_system_file_system();
@@ -156,7 +164,6 @@ TEST_F(QtWindow, EnterDoesNothingAndEscFromTheListBoxCloses) {
 
 TEST_F(QtWindow, CreditLabelOpensItsPageOncePerDoubleClickEvenWhenEmpty) {
   UrlCatcher catcher;
-  QDesktopServices::setUrlHandler("https", &catcher, "open");
   QWidget* credit = window.widget(标签3);
   // A double click arrives as press, release, double click, release.
   const QPoint at(300, 20);
@@ -174,8 +181,8 @@ TEST_F(QtWindow, CreditLabelOpensItsPageOncePerDoubleClickEvenWhenEmpty) {
   QTest::mouseClick(window.widget(标签1), Qt::LeftButton);
   QTest::mouseClick(window.widget(标签2), Qt::LeftButton);
   ASSERT_EQ(catcher.opened.size(), 2);
-  EXPECT_EQ(catcher.opened[0].toString().toStdString(), kCreditAddress);
-  QDesktopServices::unsetUrlHandler("https");
+  EXPECT_EQ(catcher.opened[0], credit_page_url());
+  EXPECT_EQ(catcher.opened[1], credit_page_url());
 }
 
 // What a screen reader is told about a control.
@@ -226,14 +233,12 @@ TEST_F(QtWindow, AssistiveTechnologyReadsEveryControlAndTheChosenFolders) {
   // The credit line: pressed through its accessible action it opens the page; emptied, it reads
   // nothing and is still a link.
   UrlCatcher catcher;
-  QDesktopServices::setUrlHandler("https", &catcher, "open");
   QAccessibleActionInterface* actions = accessible(w(标签3))->actionInterface();
   ASSERT_NE(actions, nullptr);
   ASSERT_TRUE(actions->actionNames().contains(QAccessibleActionInterface::pressAction()));
   actions->doAction(QAccessibleActionInterface::pressAction());
-  QDesktopServices::unsetUrlHandler("https");
   ASSERT_EQ(catcher.opened.size(), 1);
-  EXPECT_EQ(catcher.opened[0].toString().toStdString(), kCreditAddress);
+  EXPECT_EQ(catcher.opened[0], credit_page_url());
   window.set_caption(标签3, "");
   EXPECT_EQ(accessible_name(w(标签3)), "");
   EXPECT_EQ(accessible(w(标签3))->role(), QAccessible::Link);

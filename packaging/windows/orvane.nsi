@@ -1,11 +1,16 @@
-﻿; The Windows installer of Orvane: orvane.exe under Program Files, a Start-menu shortcut with the
-; program's icon, an uninstaller and the program's entry in Add/Remove Programs, for all users.
-; Both the installer and the uninstaller run silently with /S. Built by scripts/package.sh:
+﻿; The Windows installer of Orvane: orvane.exe under Program Files with the page its credit line
+; opens and its licence beside it, a Start-menu shortcut with the program's icon, an uninstaller
+; and the program's entry in Add/Remove Programs, for all users. The installer shows the licence
+; before it installs. Both the installer and the uninstaller run silently with /S. Built by
+; scripts/package.sh from the folder that `cmake --install build/windows` lays out:
 ;
-;   makensis -DVERSION=1.0.0 -DEXE=build/windows/orvane.exe -DICON=resources/orvane.ico \
-;            -DOUTFILE=dist/orvane-1.0.0-setup.exe packaging/windows/orvane.nsi
+;   makensis -DVERSION=1.0.0 -DFILES=<install folder> -DPAGE=orvane.html \
+;            -DICON=resources/orvane.ico -DOUTFILE=dist/orvane-1.0.0-setup.exe \
+;            packaging/windows/orvane.nsi
 ;
-; This file is UTF-8 with a byte-order mark, which makensis reads as UTF-8.
+; This file is UTF-8 with a byte-order mark, which makensis reads as UTF-8. So is LICENSE.txt,
+; which the licence page shows: without the mark makensis would read it in the build machine's
+; ANSI code page.
 Unicode true
 ; The program is 64-bit only, so the installer is too: it sees the 64-bit Program Files and the
 ; 64-bit registry without redirection.
@@ -35,6 +40,7 @@ BrandingText "${PUBLISHER}"
 !define MUI_ABORTWARNING
 !define MUI_FINISHPAGE_RUN "$INSTDIR\orvane.exe"
 !insertmacro MUI_PAGE_WELCOME
+!insertmacro MUI_PAGE_LICENSE "${FILES}/LICENSE.txt"
 !insertmacro MUI_PAGE_DIRECTORY
 !insertmacro MUI_PAGE_INSTFILES
 !insertmacro MUI_PAGE_FINISH
@@ -62,7 +68,9 @@ FunctionEnd
 
 Section "Orvane"
   SetOutPath "$INSTDIR"
-  File "/oname=orvane.exe" "${EXE}"
+  File "${FILES}/orvane.exe"
+  File "${FILES}/${PAGE}"
+  File "${FILES}/LICENSE.txt"
   WriteUninstaller "$INSTDIR\uninstall.exe"
   CreateShortCut "${SHORTCUT}" "$INSTDIR\orvane.exe" "" "$INSTDIR\orvane.exe" 0
 
@@ -73,7 +81,6 @@ Section "Orvane"
   WriteRegStr HKLM "${UNINSTALL_KEY}" "UninstallString" '"$INSTDIR\uninstall.exe"'
   WriteRegStr HKLM "${UNINSTALL_KEY}" "QuietUninstallString" '"$INSTDIR\uninstall.exe" /S'
   WriteRegStr HKLM "${UNINSTALL_KEY}" "InstallLocation" "$INSTDIR"
-  WriteRegStr HKLM "${UNINSTALL_KEY}" "URLInfoAbout" "https://orvane.org/"
   WriteRegDWORD HKLM "${UNINSTALL_KEY}" "NoModify" 1
   WriteRegDWORD HKLM "${UNINSTALL_KEY}" "NoRepair" 1
   ${GetSize} "$INSTDIR" "/S=0K" $0 $1 $2
@@ -83,6 +90,8 @@ SectionEnd
 Section "Uninstall"
   Delete "${SHORTCUT}"
   Delete "$INSTDIR\orvane.exe"
+  Delete "$INSTDIR\${PAGE}"
+  Delete "$INSTDIR\LICENSE.txt"
   Delete "$INSTDIR\uninstall.exe"
   RMDir "$INSTDIR"
   DeleteRegKey HKLM "${UNINSTALL_KEY}"

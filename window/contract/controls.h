@@ -33,10 +33,12 @@ struct ControlSpec {
   bool enabled;           // at start
 };
 
-// Window caption, credit line and the address the credit line opens (UTF-8).
+// Window caption and credit line (UTF-8).
 inline constexpr std::string_view kWindowCaption = "OrvaneV1.0 联系：Orvane 开源项目组";
 inline constexpr std::string_view kCreditLine = "Orvane 文件分类工具 · 访问项目主页";
-inline constexpr std::string_view kCreditAddress = "https://orvane.org/";
+// The file name of the page the credit line opens: a page that ships with the program, named by
+// the build (packaging/credit_page.cmake), found by window/contract/credit_page.h.
+inline constexpr std::string_view kCreditPage = ORVANE_CREDIT_PAGE;
 // What assistive technology reads for the two controls that show no text of their own.
 inline constexpr std::string_view kListBoxName = "原始目录中的文件";
 inline constexpr std::string_view kProgressBarName = "分类进度";

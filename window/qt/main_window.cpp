@@ -19,6 +19,7 @@
 #include "window/qt/label_widget.h"
 #include "window/qt/list_model.h"
 #include "window/qt/outer_size.h"
+#include "window/contract/credit_page.h"
 #include "window/contract/texts.h"
 
 namespace orvane {
@@ -80,8 +81,11 @@ void 启动窗口::build_controls() {
         auto* l = new LabelWidget(this, credit ? QColor(0, 0, 255) : QColor(0, 0, 0));
         l->set_caption(std::string(control.text));
         if (credit) {
-          l->on_press(
-              [] { QDesktopServices::openUrl(QUrl(qt_text(kCreditAddress), QUrl::StrictMode)); });
+          // The page that ships with the program; without it there is nothing to open.
+          l->on_press([] {
+            if (const auto page = credit_page())
+              QDesktopServices::openUrl(QUrl::fromLocalFile(QFile::decodeName(page->c_str())));
+          });
         }
         w = l;
         break;

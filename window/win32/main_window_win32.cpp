@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "window/handlers/handlers.h"
+#include "window/contract/credit_page.h"
 #include "window/contract/texts.h"
 
 namespace orvane {
@@ -282,9 +283,10 @@ LRESULT CALLBACK Win32Window::label_proc(HWND h, UINT m, WPARAM wp, LPARAM lp) {
       return 0;
     }
     case WM_LBUTTONDOWN:
+      // The page that ships beside the program; without it there is nothing to open.
       if (d && d->credit) {
-        const std::string address(kCreditAddress);
-        ::ShellExecuteA(nullptr, "open", address.c_str(), nullptr, nullptr, SW_SHOWNORMAL);
+        if (const auto page = credit_page())
+          ::ShellExecuteW(nullptr, L"open", page->c_str(), nullptr, nullptr, SW_SHOWNORMAL);
       }
       return 0;
     case WM_LBUTTONDBLCLK:
