@@ -132,6 +132,31 @@ TEST(Win32Layer, MultiByteNamesAreListedAndSortedWhole) {
   EXPECT_EQ(testing::read_file(dst / ("txt\\" + kBackslashTrail + ".txt")), "multi-byte");
 }
 
+// A path of 140 UTF-16 units, well within MAX_PATH, that takes over 300 bytes in UTF-8: a folder
+// of 80 Chinese characters and a file of 20 (a name itself cannot pass 255 bytes on the Linux
+// file systems under Wine).
+TEST(Win32Layer, APathLongerInBytesThanMaxPathIsListedAndSortedWhole) {
+  Win32TempDir src, dst;
+  const auto chinese = [](int n) {
+    std::string text;
+    for (int i = 0; i < n; ++i) text += native_text("文");
+    return text;
+  };
+  const std::string folder = src / chinese(80);
+  ASSERT_TRUE(::CreateDirectoryA(folder.c_str(), nullptr));
+  const std::string name = chinese(20) + ".txt";
+  const std::string item = folder + "\\" + name;
+  ASSERT_TRUE(testing::write_file(item, "long"));
+  Win32FileSystem fs;
+  ASSERT_EQ(scan(fs, src.path()), std::vector<std::string>{item});
+  orvane::testing::FakeControls ui;
+  ui.captions[控件::标签2] = dst.path();
+  ui.items = {item};
+  分类文件(ui, fs);
+  EXPECT_EQ(testing::read_file(dst / ("txt\\" + name)), "long");
+  EXPECT_EQ(ui.messages, std::vector<std::string>{native_text(kMessageDone)});
+}
+
 TEST(Win32Layer, APathPastMaxPathIsMissingFromTheList) {
   Win32TempDir dir;
   ASSERT_TRUE(testing::write_file(dir / "short.txt", ""));

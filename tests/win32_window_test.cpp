@@ -3,6 +3,7 @@
 #include <windows.h>
 
 #include <commctrl.h>
+#include <shlobj.h>
 
 #include <algorithm>
 #include <atomic>
@@ -248,6 +249,41 @@ TEST_F(Win32WindowTest, ControlOperationsAtTheirEdges) {
   EXPECT_EQ(::SendMessageA(window.control(进度条1), PBM_GETRANGE, FALSE, 0), 10);
 }
 
+// The bar shows a position as soon as it is set, with no message handled in between, as while a
+// handler keeps the thread busy: the share of the bar's middle row that differs from the empty
+// bar follows the position.
+TEST_F(Win32WindowTest, TheProgressBarShowsAPositionAtOnce) {
+  HWND bar = window.control(进度条1);
+  RECT r;
+  ::GetClientRect(bar, &r);
+  const auto middle_row = [&] {
+    HDC dc = ::GetDC(bar);
+    std::vector<COLORREF> row;
+    for (int x = 0; x < r.right; ++x) row.push_back(::GetPixel(dc, x, r.bottom / 2));
+    ::ReleaseDC(bar, dc);
+    return row;
+  };
+  window.set_maximum(进度条1, 100);
+  window.set_position(进度条1, 0);
+  const std::vector<COLORREF> empty = middle_row();
+  const auto filled_share = [&] {
+    const std::vector<COLORREF> row = middle_row();
+    int changed = 0;
+    for (std::size_t x = 0; x < row.size(); ++x) changed += row[x] != empty[x];
+    return static_cast<double>(changed) / static_cast<double>(row.size());
+  };
+  window.set_position(进度条1, 50);
+  const double half = filled_share();
+  window.set_position(进度条1, 100);
+  const double full = filled_share();
+  window.set_position(进度条1, 25);
+  const double quarter = filled_share();
+  // Blocks leave gaps, so a full bar changes most of the row, not all of it.
+  EXPECT_GT(full, 0.5);
+  EXPECT_NEAR(half, full / 2, full * 0.15);
+  EXPECT_NEAR(quarter, full / 4, full * 0.15);
+}
+
 TEST_F(Win32WindowTest, TabFollowsTheTabOrderSkippingDisabledButtons) {
   pump(window);
   EXPECT_EQ(::GetFocus(), window.control(原始目录按钮));
@@ -392,6 +428,42 @@ TEST(Win32Browser, TheRealFolderBrowserOpensAndCancelCountsAsNoChoice) {
   EXPECT_EQ(window.caption(标签1), "");
   EXPECT_FALSE(::IsWindowEnabled(window.control(提取文件名按钮)));
   EXPECT_TRUE(::IsWindowEnabled(window.window())) << "enabled again after the dialog";
+}
+
+// The real folder browser, its pick made by selecting a folder whose path takes more than
+// MAX_PATH bytes in UTF-8 (80 Chinese and 30 Korean characters: some 150 UTF-16 units): the
+// path comes back whole.
+TEST(Win32Browser, APickedFolderComesBackWholeHoweverManyBytesItsPathTakes) {
+  testing::Win32TempDir root;
+  std::wstring folder = wide_from(CP_ACP, root.path()) + L"\\";
+  for (int i = 0; i < 80; ++i) folder += L'文';
+  ASSERT_TRUE(::CreateDirectoryW(folder.c_str(), nullptr));
+  folder += L"\\";
+  for (int i = 0; i < 30; ++i) folder += L'한';
+  ASSERT_TRUE(::CreateDirectoryW(folder.c_str(), nullptr));
+  ASSERT_GT(ansi_from(folder).size(), static_cast<std::size_t>(MAX_PATH));
+
+  Win32FileSystem fs;
+  Win32Window window(::GetModuleHandleA(nullptr), fs);
+  window.show();
+  pump(window);  // a WM_QUIT left by an earlier window would end the browser's loop at once
+  std::atomic<bool> picked{false};
+  const DWORD thread = ::GetCurrentThreadId();
+  std::thread picker([&] {
+    for (int i = 0; i < 200 && !picked; ++i) {
+      ::Sleep(50);
+      HWND dialog = ::FindWindowW(L"#32770", nullptr);
+      if (!dialog || ::GetWindowThreadProcessId(dialog, nullptr) != thread) continue;
+      ::Sleep(200);
+      ::SendMessageW(dialog, BFFM_SETSELECTIONW, TRUE, reinterpret_cast<LPARAM>(folder.c_str()));
+      ::PostMessageW(dialog, WM_COMMAND, IDOK, 0);
+      picked = true;
+    }
+  });
+  const std::string got = window.browse_for_folder(native_text(kPromptSource));
+  picker.join();
+  ASSERT_TRUE(picked);
+  EXPECT_EQ(wide_from(CP_ACP, got), folder);
 }
 
 TEST(Win32Program, EscClosesTheRealProgramWithExitCodeZero) {

@@ -74,20 +74,26 @@ std::wstring texts_of_the_controls() {
   return texts;
 }
 
-// Disables every enabled top-level window of this thread while it lives, and enables exactly
-// those again when it goes: the program's windows take no click while a dialog of its own is open.
-class DisabledTopLevels {
+// While it lives, a dialog of the program's own is open: every enabled top-level window of this
+// thread is disabled, so that none takes a click. When it goes it enables exactly those again,
+// then gives the foreground and the activation back to the windows that had them, if they still
+// exist.
+class ModalScope {
  public:
-  DisabledTopLevels() {
+  ModalScope() : active_(::GetActiveWindow()), foreground_(::GetForegroundWindow()) {
     ::EnumThreadWindows(::GetCurrentThreadId(), disable_enabled,
                         reinterpret_cast<LPARAM>(&disabled_));
   }
-  DisabledTopLevels(const DisabledTopLevels&) = delete;
-  DisabledTopLevels& operator=(const DisabledTopLevels&) = delete;
-  ~DisabledTopLevels() {
+  ModalScope(const ModalScope&) = delete;
+  ModalScope& operator=(const ModalScope&) = delete;
+  ~ModalScope() {
     for (HWND h : disabled_)
       if (::IsWindow(h)) ::EnableWindow(h, TRUE);
+    if (foreground_ && ::IsWindow(foreground_)) ::SetForegroundWindow(foreground_);
+    if (active_ && ::IsWindow(active_)) ::SetActiveWindow(active_);
   }
+  // The window active when the dialog opened, its owner; null when there is none.
+  HWND owner() const { return ::IsWindow(active_) ? active_ : nullptr; }
 
  private:
   static BOOL CALLBACK disable_enabled(HWND h, LPARAM lp) {
@@ -98,6 +104,8 @@ class DisabledTopLevels {
     return TRUE;
   }
 
+  HWND active_;
+  HWND foreground_;
   std::vector<HWND> disabled_;
 };
 
@@ -521,7 +529,7 @@ void Win32Window::show_task_dialog(const std::string& message, const std::string
   config.pszContent = wide_message.c_str();
   config.pszExpandedInformation = wide_details.c_str();
   // Task-modal, as the message box is: no owner, every window of the program disabled.
-  const DisabledTopLevels disabled;
+  const ModalScope modal;
   task_dialog(&config, nullptr, nullptr, nullptr);
 }
 
@@ -538,25 +546,21 @@ void Win32Window::keep_alive() {
 
 std::string Win32Window::browse_for_folder(const std::string& prompt) {
   if (browser_) return browser_(prompt);
-  const HWND active = ::GetActiveWindow();
-  const HWND foreground = ::GetForegroundWindow();
   PIDLIST_ABSOLUTE item = nullptr;
   {
-    const DisabledTopLevels disabled;
+    const ModalScope modal;
     // Wide buffers: a path of MAX_PATH UTF-16 units takes up to three times as many bytes in
     // UTF-8, which a char[MAX_PATH] would cut.
     wchar_t display_name[MAX_PATH] = {};
     const std::wstring wide_prompt = wide_from(CP_ACP, prompt);
     BROWSEINFOW info{};
-    info.hwndOwner = ::IsWindow(active) ? active : nullptr;
+    info.hwndOwner = modal.owner();
     info.pidlRoot = nullptr;  // the desktop: the whole namespace
     info.pszDisplayName = display_name;
     info.lpszTitle = wide_prompt.c_str();
     info.ulFlags = BIF_EDITBOX;
     item = ::SHBrowseForFolderW(&info);
   }
-  if (foreground && ::IsWindow(foreground)) ::SetForegroundWindow(foreground);
-  if (active && ::IsWindow(active)) ::SetActiveWindow(active);
 
   if (!item) return {};
   wchar_t path[MAX_PATH] = {};
