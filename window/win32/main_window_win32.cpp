@@ -109,6 +109,43 @@ class ModalScope {
   std::vector<HWND> disabled_;
 };
 
+// The box every message of the program goes through: titled "信息：", one OK button, no icon,
+// no owner, task-modal.
+void show_message_box(const std::string& text) {
+  const std::string title = native_text(kMessageTitle);
+  ::MessageBoxA(nullptr, text.c_str(), title.c_str(), MB_OK | MB_TASKMODAL);
+}
+
+using TaskDialogIndirectFunction = HRESULT(WINAPI*)(const TASKDIALOGCONFIG*, int*, int*, BOOL*);
+
+// TaskDialogIndirect of the Common Controls the process loaded (version 6 has it); null where
+// there is none.
+TaskDialogIndirectFunction task_dialog_function() {
+  const HMODULE controls = ::GetModuleHandleW(L"comctl32.dll");
+  return reinterpret_cast<TaskDialogIndirectFunction>(reinterpret_cast<void*>(
+      controls ? ::GetProcAddress(controls, "TaskDialogIndirect") : nullptr));
+}
+
+// The message box's like as a task dialog, with `details` under it, collapsed at first. The
+// texts are in the ANSI code page, as everywhere in the program.
+void show_task_dialog(TaskDialogIndirectFunction task_dialog, HINSTANCE instance,
+                      const std::string& message, const std::string& details) {
+  const std::wstring title = wide_from(CP_UTF8, kMessageTitle);
+  const std::wstring wide_message = wide_from(CP_ACP, message);
+  const std::wstring wide_details = wide_from(CP_ACP, details);
+  TASKDIALOGCONFIG config{};
+  config.cbSize = sizeof config;
+  config.hInstance = instance;
+  config.dwFlags = TDF_ALLOW_DIALOG_CANCELLATION;
+  config.dwCommonButtons = TDCBF_OK_BUTTON;
+  config.pszWindowTitle = title.c_str();
+  config.pszContent = wide_message.c_str();
+  config.pszExpandedInformation = wide_details.c_str();
+  // Task-modal, as the message box is: no owner, every window of the program disabled.
+  const ModalScope modal;
+  task_dialog(&config, nullptr, nullptr, nullptr);
+}
+
 // Fills the label with the face colour and draws its caption on one line. The caption's bytes are
 // turned into wide text by the process's code page: DrawTextA would take the code page of the
 // font's character set, which is not UTF-8.
@@ -499,38 +536,10 @@ void Win32Window::replace_dialogs(Browser browser, Messenger messenger) {
 
 void Win32Window::message_box(const std::string& message, const std::string& details) {
   if (messenger_) return messenger_(message, details);
-  if (!details.empty()) return show_task_dialog(message, details);
-  const std::string title = native_text(kMessageTitle);
-  ::MessageBoxA(nullptr, message.c_str(), title.c_str(), MB_OK | MB_TASKMODAL);
-}
-
-// The message with its details collapsed under it, in a task dialog (Common Controls 6); where
-// the system has none, a message box with the details after the message.
-void Win32Window::show_task_dialog(const std::string& message, const std::string& details) {
-  using TaskDialogIndirectFunction = HRESULT(WINAPI*)(const TASKDIALOGCONFIG*, int*, int*, BOOL*);
-  const HMODULE controls = ::GetModuleHandleW(L"comctl32.dll");
-  const auto task_dialog = reinterpret_cast<TaskDialogIndirectFunction>(reinterpret_cast<void*>(
-      controls ? ::GetProcAddress(controls, "TaskDialogIndirect") : nullptr));
-  const std::string title = native_text(kMessageTitle);
-  if (!task_dialog) {
-    const std::string text = message + "\n\n" + details;
-    ::MessageBoxA(nullptr, text.c_str(), title.c_str(), MB_OK | MB_TASKMODAL);
-    return;
-  }
-  const std::wstring wide_title = wide_from(CP_ACP, title);
-  const std::wstring wide_message = wide_from(CP_ACP, message);
-  const std::wstring wide_details = wide_from(CP_ACP, details);
-  TASKDIALOGCONFIG config{};
-  config.cbSize = sizeof config;
-  config.hInstance = instance_;
-  config.dwFlags = TDF_ALLOW_DIALOG_CANCELLATION;
-  config.dwCommonButtons = TDCBF_OK_BUTTON;
-  config.pszWindowTitle = wide_title.c_str();
-  config.pszContent = wide_message.c_str();
-  config.pszExpandedInformation = wide_details.c_str();
-  // Task-modal, as the message box is: no owner, every window of the program disabled.
-  const ModalScope modal;
-  task_dialog(&config, nullptr, nullptr, nullptr);
+  if (details.empty()) return show_message_box(message);
+  if (const auto task_dialog = task_dialog_function())
+    return show_task_dialog(task_dialog, instance_, message, details);
+  show_message_box(message + "\n\n" + details);
 }
 
 // The system takes a window whose thread has not looked at its queue for 5 s for hung. A look

@@ -76,7 +76,6 @@ class Win32Window final : public ControlOps {
   void focus_first();
   void apply_progress();
   void click(控件 button);
-  void show_task_dialog(const std::string& message, const std::string& details);
 
   HINSTANCE instance_;
   FileSystem& fs_;
