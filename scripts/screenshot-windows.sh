@@ -34,7 +34,7 @@ screen="$((1024 * dpi / 96))x$((768 * dpi / 96))"
 # A prefix of its own per locale and DPI (tests/wine_run.sh makes it), in which Wine draws the
 # frames of windows itself.
 export ORVANE_WINE_LOCALE=$locale.UTF-8 ORVANE_WINE_DPI=$dpi
-export ORVANE_WINE_PREFIXES=${ORVANE_WINE_PREFIXES:-${TMPDIR:-/tmp}/orvane-wine-$(id -u)}-shot
+export ORVANE_WINE_PREFIXES=${ORVANE_WINE_PREFIXES:-${WINEPREFIX:-${TMPDIR:-/tmp}/orvane-wine-$(id -u)}}-shot
 xvfb-run -a -s "-screen 0 ${screen}x24" bash -c '
   set -eu
   bash tests/wine_run.sh reg add "HKCU\\Software\\Wine\\X11 Driver" /v Decorated /d N /f >/dev/null 2>&1

@@ -6,13 +6,14 @@
 #                       or en_US.UTF-8 (code page 1252)
 #   ORVANE_WINE_DPI     the screen's DPI, Wine's LogPixels (default 96)
 #
-# Each locale and DPI has a Wine prefix of its own, made on first use:
-# ${ORVANE_WINE_PREFIXES:-/tmp/orvane-wine-<uid>}-<locale>-<dpi>.
+# Each locale and DPI has a Wine prefix of its own, made on first use: <base>-<locale>-<dpi>, where
+# the base is ORVANE_WINE_PREFIXES, else WINEPREFIX, else /tmp/orvane-wine-<uid>.
 set -u
 locale=${ORVANE_WINE_LOCALE:-zh_CN.UTF-8}
 dpi=${ORVANE_WINE_DPI:-96}
 export LANG=$locale LC_ALL=$locale WINEDEBUG=${WINEDEBUG:--all}
-export WINEPREFIX=${ORVANE_WINE_PREFIXES:-${TMPDIR:-/tmp}/orvane-wine-$(id -u)}-${locale%%.*}-$dpi
+base=${ORVANE_WINE_PREFIXES:-${WINEPREFIX:-${TMPDIR:-/tmp}/orvane-wine-$(id -u)}}
+export WINEPREFIX=$base-${locale%%.*}-$dpi
 export WINEDLLOVERRIDES=${WINEDLLOVERRIDES:-mscoree,mshtml=}
 
 # The prefix at its DPI: set once, read by Wine when it next starts.
