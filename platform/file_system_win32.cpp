@@ -73,23 +73,46 @@ class NewFile {
   bool kept_ = false;
 };
 
-// One folder being enumerated with FindFirstFileA / FindNextFileA.
+// Text in the ANSI code page and its wide form. The search goes through the wide calls because
+// WIN32_FIND_DATAA holds a name in char[MAX_PATH]: a name of 255 UTF-16 units takes up to 765
+// bytes in UTF-8, the ANSI code page where Windows honours the manifest's activeCodePage.
+std::wstring wide_from_ansi(const std::string& text) {
+  if (text.empty()) return {};
+  const int n = static_cast<int>(text.size());
+  const int size = ::MultiByteToWideChar(CP_ACP, 0, text.data(), n, nullptr, 0);
+  std::wstring wide(static_cast<std::size_t>(size > 0 ? size : 0), L'\0');
+  if (size > 0) ::MultiByteToWideChar(CP_ACP, 0, text.data(), n, wide.data(), size);
+  return wide;
+}
+
+// Characters the code page lacks become "?", as the ANSI calls hand them back.
+std::string ansi_from_wide(const wchar_t* wide) {
+  const int size = ::WideCharToMultiByte(CP_ACP, 0, wide, -1, nullptr, 0, nullptr, nullptr);
+  if (size <= 1) return {};
+  std::string text(static_cast<std::size_t>(size), '\0');
+  ::WideCharToMultiByte(CP_ACP, 0, wide, -1, text.data(), size, nullptr, nullptr);
+  text.resize(static_cast<std::size_t>(size - 1));
+  return text;
+}
+
+// One folder being enumerated with FindFirstFileW / FindNextFileW, its names in the ANSI code
+// page.
 class Win32Search final : public DirectorySearch {
  public:
-  Win32Search(HANDLE h, const WIN32_FIND_DATAA& first) : h_(h), data_(first) {}
+  Win32Search(HANDLE h, const WIN32_FIND_DATAW& first) : h_(h), data_(first) {}
   ~Win32Search() override { ::FindClose(h_); }
 
   bool next(std::string& name, std::uint32_t& attributes) override {
-    if (!first_pending_ && !::FindNextFileA(h_, &data_)) return false;
+    if (!first_pending_ && !::FindNextFileW(h_, &data_)) return false;
     first_pending_ = false;
-    name = data_.cFileName;  // the long name, not the short alias
+    name = ansi_from_wide(data_.cFileName);  // the long name, not the short alias
     attributes = data_.dwFileAttributes;
     return true;
   }
 
  private:
   HANDLE h_;
-  WIN32_FIND_DATAA data_;
+  WIN32_FIND_DATAW data_;
   bool first_pending_ = true;
 };
 
@@ -261,8 +284,8 @@ std::size_t Win32FileSystem::extension_start(const std::string& item) {
 }
 
 std::unique_ptr<DirectorySearch> Win32FileSystem::open_search(const std::string& pattern) {
-  WIN32_FIND_DATAA first;
-  const HANDLE h = ::FindFirstFileA(pattern.c_str(), &first);
+  WIN32_FIND_DATAW first;
+  const HANDLE h = ::FindFirstFileW(wide_from_ansi(pattern).c_str(), &first);
   if (h == INVALID_HANDLE_VALUE) return nullptr;
   return std::make_unique<Win32Search>(h, first);
 }

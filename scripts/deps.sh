@@ -24,9 +24,12 @@ if [ ${#missing[@]} -gt 0 ]; then
   $sudo apt-get update -q
   DEBIAN_FRONTEND=noninteractive $sudo apt-get install -y -q "${missing[@]}"
 fi
-# The Windows tests run under Wine with the Chinese locale (ANSI code page 936).
-if ! locale -a 2>/dev/null | grep -qi '^zh_CN\.utf8$'; then
-  $sudo sed -i 's/^# *zh_CN.UTF-8 UTF-8/zh_CN.UTF-8 UTF-8/' /etc/locale.gen
-  grep -q '^zh_CN.UTF-8 UTF-8' /etc/locale.gen || echo 'zh_CN.UTF-8 UTF-8' | $sudo tee -a /etc/locale.gen >/dev/null
-  $sudo locale-gen
-fi
+# The Windows tests run under Wine in a Chinese and in an English locale.
+generate=()
+for locale in zh_CN en_US; do
+  locale -a 2>/dev/null | grep -qi "^$locale\.utf8$" && continue
+  $sudo sed -i "s/^# *$locale.UTF-8 UTF-8/$locale.UTF-8 UTF-8/" /etc/locale.gen
+  grep -q "^$locale.UTF-8 UTF-8" /etc/locale.gen || echo "$locale.UTF-8 UTF-8" | $sudo tee -a /etc/locale.gen >/dev/null
+  generate+=("$locale")
+done
+[ ${#generate[@]} -eq 0 ] || $sudo locale-gen

@@ -51,6 +51,10 @@ TEST(FileName, CutAtTheLastSeparatorThatIsACharacterByItself) {
       // the "/" is still a separator.
       {"/home/\xe4\xb8\xad/x.txt", '/', false, "x.txt"},
       {"/home/\xe4\xb8\xad/\xe6\x96\x87.txt", '/', false, "\xe6\x96\x87.txt"},
+      // UTF-8 on Windows: no byte of a character of more than one byte is "\".
+      {"D:\\\xe4\xb8\xad\\\xed\x95\x9c.\xea\xb5\xad.txt", '\\', false,
+       "\xed\x95\x9c.\xea\xb5\xad.txt"},
+      {"D:\\\xf0\x9f\x8e\x89\\\xc3\xbc.Jpg", '\\', false, "\xc3\xbc.Jpg"},
       {"/", '/', false, ""},
       {"", '/', false, ""},
   };

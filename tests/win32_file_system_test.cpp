@@ -1,4 +1,5 @@
-// The Win32 file-system layer under the Chinese ANSI code page.
+// The Win32 file-system layer under the ANSI code page of its test program
+// (tests/win32_code_page.h).
 #include <gtest/gtest.h>
 #include <windows.h>
 
@@ -15,7 +16,9 @@
 #include "tests/extension_cases.h"
 #include "tests/fake_controls.h"
 #include "tests/scan_support.h"
+#include "tests/win32_code_page.h"
 #include "tests/win32_test_support.h"
+#include "window/contract/controls.h"
 #include "window/contract/texts.h"
 
 namespace orvane {
@@ -23,24 +26,48 @@ namespace {
 
 using testing::Win32TempDir;
 
-// "乗" in GBK: its second byte is the byte of "\".
-const std::string kBackslashTrail = "\x81\x5C";
+// A character of more than one byte (in GBK its second byte is the byte of "\").
+const std::string& kBackslashTrail = testing::kJou;
 
 using testing::scan;
 
-TEST(Win32Layer, TheAnsiCodePageIsGbk) {
-  EXPECT_EQ(::GetACP(), 936u);
+TEST(Win32Layer, TheAnsiCodePageIsTheOneExpected) {
+  EXPECT_EQ(::GetACP(), testing::kAnsiCodePage);
+}
+
+TEST(Win32Texts, TheProgramsTextsReachTheAnsiCallsInTheAnsiCodePage) {
+#if ORVANE_TEST_ANSI_CODE_PAGE == 936
+  EXPECT_EQ(native_text("信息："), "\xD0\xC5\xCF\xA2\xA3\xBA");
+  EXPECT_EQ(native_text("提取文件名"), "\xCC\xE1\xC8\xA1\xCE\xC4\xBC\xFE\xC3\xFB");
+  EXPECT_EQ(native_text(kMessageDone),
+            "\xB9\xA7\xCF\xB2\xC4\xFA\xA3\xAC\xB7\xD6\xC0\xE0\xCD\xEA\xB3\xC9");
+  // The closing message around a count of 3: "分类完成，但有 3
+  // 个文件未能复制或移动，它们仍在原处。"
+  EXPECT_EQ(
+      native_text(std::string(kMessageSomeLeftBefore) + "3" + std::string(kMessageSomeLeftAfter)),
+      "\xB7\xD6\xC0\xE0\xCD\xEA\xB3\xC9\xA3\xAC\xB5\xAB\xD3\xD0 3 "
+      "\xB8\xF6\xCE\xC4\xBC\xFE\xCE\xB4\xC4\xDC\xB8\xB4\xD6\xC6\xBB\xF2"
+      "\xD2\xC6\xB6\xAF\xA3\xAC\xCB\xFC\xC3\xC7\xC8\xD4\xD4\xDA\xD4\xAD"
+      "\xB4\xA6\xA1\xA3");
+#else
+  // UTF-8 is the ANSI code page: the texts reach the calls as they are written.
+  for (const std::string_view text :
+       {kMessageTitle, kMessageDone, kMessageNoFiles, kWindowCaption, spec_of(控件::选择框1).text})
+    EXPECT_EQ(native_text(text), text);
+#endif
+  EXPECT_EQ(native_text(""), "");
 }
 
 TEST(Win32Layer, ExtensionsAreTheSystemsOwnAndMatchTheSharedTable) {
   Win32FileSystem fs;
+  // The table is UTF-8; the names reach the system in its ANSI code page.
   for (const auto& c : testing::kExtensionCases) {
-    std::string item(c.item);
+    std::string item = native_text(c.item);
     std::replace(item.begin(), item.end(), '/', '\\');
-    EXPECT_EQ(item.substr(fs.extension_start(item)), c.extension) << item;
+    EXPECT_EQ(item.substr(fs.extension_start(item)), native_text(c.extension)) << item;
   }
-  const std::string gbk = "D:\\in\\a.b" + kBackslashTrail + "c";
-  EXPECT_EQ(gbk.substr(fs.extension_start(gbk)), ".b" + kBackslashTrail + "c");
+  const std::string multi_byte = "D:\\in\\a.b" + kBackslashTrail + "c";
+  EXPECT_EQ(multi_byte.substr(fs.extension_start(multi_byte)), ".b" + kBackslashTrail + "c");
 }
 
 TEST(Win32Layer, MissingLibraryFunctionsAreReportedByName) {
@@ -75,8 +102,8 @@ TEST(Win32Layer, EntryFilterFollowsTheAttributesTheSystemReports) {
     const HANDLE h = ::FindFirstFileA(path.c_str(), &found);
     ASSERT_NE(h, INVALID_HANDLE_VALUE);
     ::FindClose(h);
-    // A file is listed exactly when the word the search delivers has a bit of attr::kListed. Wine keeps
-    // no archive bit and reports every file as archived, so there 0x80 alone never occurs.
+    // A file is listed exactly when the word the search delivers has a bit of attr::kListed. Wine
+    // keeps no archive bit and reports every file as archived, so there 0x80 alone never occurs.
     if (found.dwFileAttributes & attr::kListed) expected.push_back(path);
     if (c.attributes & attr::kListed) {
       EXPECT_TRUE(found.dwFileAttributes & c.attributes) << c.name;
@@ -90,12 +117,12 @@ TEST(Win32Layer, EntryFilterFollowsTheAttributesTheSystemReports) {
   EXPECT_GE(got.size(), 4u);
 }
 
-TEST(Win32Layer, GbkNamesWithABackslashTrailByteAreListedAndSortedWhole) {
+TEST(Win32Layer, MultiByteNamesAreListedAndSortedWhole) {
   Win32TempDir src, dst;
   const std::string folder = src / (kBackslashTrail + kBackslashTrail);
   ASSERT_TRUE(::CreateDirectoryA(folder.c_str(), nullptr));
   const std::string item = folder + "\\" + kBackslashTrail + ".txt";
-  ASSERT_TRUE(testing::write_file(item, "gbk"));
+  ASSERT_TRUE(testing::write_file(item, "multi-byte"));
   Win32FileSystem fs;
   ASSERT_EQ(scan(fs, src.path()), std::vector<std::string>{item});
 
@@ -103,7 +130,32 @@ TEST(Win32Layer, GbkNamesWithABackslashTrailByteAreListedAndSortedWhole) {
   ui.captions[控件::标签2] = dst.path();
   ui.items = {item};
   分类文件(ui, fs);
-  EXPECT_EQ(testing::read_file(dst / ("txt\\" + kBackslashTrail + ".txt")), "gbk");
+  EXPECT_EQ(testing::read_file(dst / ("txt\\" + kBackslashTrail + ".txt")), "multi-byte");
+}
+
+// A path of 140 UTF-16 units, well within MAX_PATH, that takes over 300 bytes in UTF-8: a folder
+// of 80 Chinese characters and a file of 20 (a name itself cannot pass 255 bytes on the Linux
+// file systems under Wine).
+TEST(Win32Layer, APathLongerInBytesThanMaxPathIsListedAndSortedWhole) {
+  Win32TempDir src, dst;
+  const auto chinese = [](int n) {
+    std::string text;
+    for (int i = 0; i < n; ++i) text += native_text("文");
+    return text;
+  };
+  const std::string folder = src / chinese(80);
+  ASSERT_TRUE(::CreateDirectoryA(folder.c_str(), nullptr));
+  const std::string name = chinese(20) + ".txt";
+  const std::string item = folder + "\\" + name;
+  ASSERT_TRUE(testing::write_file(item, "long"));
+  Win32FileSystem fs;
+  ASSERT_EQ(scan(fs, src.path()), std::vector<std::string>{item});
+  orvane::testing::FakeControls ui;
+  ui.captions[控件::标签2] = dst.path();
+  ui.items = {item};
+  分类文件(ui, fs);
+  EXPECT_EQ(testing::read_file(dst / ("txt\\" + name)), "long");
+  EXPECT_EQ(ui.messages, std::vector<std::string>{native_text(kMessageDone)});
 }
 
 TEST(Win32Layer, APathPastMaxPathIsMissingFromTheList) {
@@ -347,14 +399,14 @@ TEST(Win32Transfers, MovesBetweenTwoFileSystemsKeepContentsAndRemoveSources) {
     ui.tick = 1;
     分类文件(ui, fs);
     EXPECT_EQ(testing::headlines(ui.messages), std::vector<std::string>{native_text(kMessageDone)});
-    const std::string gbk = kBackslashTrail + ".txt";
-    EXPECT_EQ(testing::tree(d.to),
-              (std::map<std::string, std::string>{{"jpg\\", ""},
-                                                  {"jpg\\a.jpg", "contents of a.jpg"},
-                                                  {"jpg\\b.jpg", "contents of b.jpg"},
-                                                  {"txt\\", ""},
-                                                  {"txt\\" + gbk, "contents of " + gbk},
-                                                  {"README", "contents of README"}}));
+    const std::string multi_byte = kBackslashTrail + ".txt";
+    EXPECT_EQ(testing::tree(d.to), (std::map<std::string, std::string>{
+                                       {"jpg\\", ""},
+                                       {"jpg\\a.jpg", "contents of a.jpg"},
+                                       {"jpg\\b.jpg", "contents of b.jpg"},
+                                       {"txt\\", ""},
+                                       {"txt\\" + multi_byte, "contents of " + multi_byte},
+                                       {"README", "contents of README"}}));
     for (const std::string& item : items) EXPECT_FALSE(testing::exists(item)) << item;
   }
   Win32TempDir::remove(tmpfs);

@@ -1,5 +1,6 @@
-// The sorting run on real folders under Wine with the Chinese code page: same-named files, what
-// stands at the targets, and the closing message.
+// The sorting run on real folders under Wine, in the ANSI code page of the test program
+// (tests/win32_code_page.h): same-named files, what stands at the targets, and the closing
+// message.
 #include <gtest/gtest.h>
 #include <windows.h>
 
@@ -12,6 +13,7 @@
 #include "sorting/run.h"
 #include "tests/closing_message.h"
 #include "tests/fake_controls.h"
+#include "tests/win32_code_page.h"
 #include "tests/win32_test_support.h"
 #include "window/contract/texts.h"
 
@@ -21,9 +23,9 @@ namespace {
 using testing::Win32TempDir;
 using Tree = std::map<std::string, std::string>;
 
-// GBK characters: "乗" ends in the byte of "\", "表" does not.
-const std::string kJou = "\x81\x5C";
-const std::string kBiao = "\xB1\xED";
+// Characters of more than one byte: in GBK "乗" ends in the byte of "\", "表" does not.
+using testing::kBiao;
+using testing::kJou;
 
 std::string left_message(int n) {
   return closing_headline(static_cast<std::size_t>(n));
@@ -36,7 +38,7 @@ struct Entry {
   DWORD attributes = 0;  // set after writing, when not 0
 };
 
-// A folder's path ends in a separator that is a character by itself, not a GBK trail byte.
+// A folder's path ends in a separator that is a character by itself, not a trail byte.
 bool is_folder(const Entry& e) {
   return file_name_of(e.path, '\\', [](unsigned char b) { return ::IsDBCSLeadByte(b) != 0; })
       .empty();
@@ -88,7 +90,7 @@ std::vector<RunCase> cases() {
   const std::vector<Entry> two = {{"x\\" + jou_txt, "1"}, {"y\\" + jou_txt, "2"}};
   const std::vector<Entry> three = {{"x\\a.Jpg", "1"}, {"y\\A.jpg", "2"}, {"z\\a.JPG", "3"}};
   return {
-      {"two of one GBK name, copied",
+      {"two of one multi-byte name, copied",
        false,
        1,
        with_folders(two),
@@ -97,7 +99,7 @@ std::vector<RunCase> cases() {
        {{"txt\\", ""}, {"txt\\" + jou_txt, "1"}, {"txt\\" + kJou + " (2).txt", "2"}},
        with_empty_folders({{"x\\" + jou_txt, "1"}, {"y\\" + jou_txt, "2"}}),
        {}},
-      {"two of one GBK name, moved",
+      {"two of one multi-byte name, moved",
        true,
        1,
        with_folders(two),

@@ -73,6 +73,53 @@ inline std::string read_file(const std::string& path) {
   return out;
 }
 
+// Writes `content` to the file at the wide path `path`, whatever the ANSI code page can spell.
+inline bool write_wide_file(const std::wstring& path, const std::string& content) {
+  HANDLE h = ::CreateFileW(path.c_str(), GENERIC_WRITE, 0, nullptr, CREATE_ALWAYS,
+                           FILE_ATTRIBUTE_ARCHIVE, nullptr);
+  if (h == INVALID_HANDLE_VALUE) return false;
+  DWORD written = 0;
+  const BOOL ok =
+      ::WriteFile(h, content.data(), static_cast<DWORD>(content.size()), &written, nullptr);
+  ::CloseHandle(h);
+  return ok && written == content.size();
+}
+
+inline std::string read_wide_file(const std::wstring& path) {
+  HANDLE h = ::CreateFileW(path.c_str(), GENERIC_READ, FILE_SHARE_READ, nullptr, OPEN_EXISTING, 0,
+                           nullptr);
+  if (h == INVALID_HANDLE_VALUE) return "<missing>";
+  std::string out;
+  char buf[4096];
+  DWORD n = 0;
+  while (::ReadFile(h, buf, sizeof buf, &n, nullptr) && n > 0) out.append(buf, n);
+  ::CloseHandle(h);
+  return out;
+}
+
+// tree() read through the wide calls, each path in upper case (the file system ignores case).
+inline std::map<std::wstring, std::string> wide_tree(const std::wstring& root,
+                                                     const std::wstring& prefix = L"") {
+  std::map<std::wstring, std::string> out;
+  WIN32_FIND_DATAW d;
+  HANDLE h = ::FindFirstFileW((root + L"\\*").c_str(), &d);
+  if (h == INVALID_HANDLE_VALUE) return out;
+  do {
+    std::wstring name = d.cFileName;
+    if (name == L"." || name == L"..") continue;
+    std::wstring key = prefix + name;
+    ::CharUpperBuffW(key.data(), static_cast<DWORD>(key.size()));
+    if (d.dwFileAttributes & FILE_ATTRIBUTE_DIRECTORY) {
+      out[key + L"\\"] = "";
+      out.merge(wide_tree(root + L"\\" + name, key + L"\\"));
+    } else {
+      out[key] = read_wide_file(root + L"\\" + name);
+    }
+  } while (::FindNextFileW(h, &d));
+  ::FindClose(h);
+  return out;
+}
+
 inline bool exists(const std::string& path) {
   return ::GetFileAttributesA(path.c_str()) != INVALID_FILE_ATTRIBUTES;
 }

@@ -3,15 +3,20 @@
 #include <windows.h>
 
 #include <commctrl.h>
+#include <shlobj.h>
 
+#include <algorithm>
 #include <atomic>
+#include <functional>
 #include <thread>
+#include <vector>
 
 #include "platform/file_system_win32.h"
 #include "tests/dialog_doubles.h"
 #include "tests/win32_test_support.h"
 #include "window/contract/texts.h"
 #include "window/win32/main_window_win32.h"
+#include "window/win32/wide_text.h"
 
 namespace orvane {
 namespace {
@@ -25,6 +30,35 @@ void pump(Win32Window& w) {
     ::TranslateMessage(&msg);
     ::DispatchMessageA(&msg);
   }
+}
+
+std::wstring window_text(HWND h) {
+  std::wstring text(static_cast<std::size_t>(::GetWindowTextLengthW(h)) + 1, L'\0');
+  text.resize(
+      static_cast<std::size_t>(::GetWindowTextW(h, text.data(), static_cast<int>(text.size()))));
+  return text;
+}
+
+// What `draw` paints into a bitmap of `width` x `height`, pixel by pixel.
+std::vector<std::uint32_t> painted(int width, int height, const std::function<void(HDC)>& draw) {
+  BITMAPINFO info{};
+  info.bmiHeader.biSize = sizeof info.bmiHeader;
+  info.bmiHeader.biWidth = width;
+  info.bmiHeader.biHeight = -height;
+  info.bmiHeader.biPlanes = 1;
+  info.bmiHeader.biBitCount = 32;
+  void* bits = nullptr;
+  HDC dc = ::CreateCompatibleDC(nullptr);
+  HBITMAP bitmap = ::CreateDIBSection(dc, &info, DIB_RGB_COLORS, &bits, nullptr, 0);
+  HGDIOBJ old = ::SelectObject(dc, bitmap);
+  draw(dc);
+  ::GdiFlush();
+  const auto* first = static_cast<const std::uint32_t*>(bits);
+  std::vector<std::uint32_t> pixels(first, first + static_cast<std::size_t>(width) * height);
+  ::SelectObject(dc, old);
+  ::DeleteObject(bitmap);
+  ::DeleteDC(dc);
+  return pixels;
 }
 
 struct Win32WindowTest : ::testing::Test {
@@ -121,26 +155,70 @@ TEST_F(Win32WindowTest, ControlsStandAsTheTableSays) {
 }
 
 TEST_F(Win32WindowTest, EveryControlAnswersWithTheFontItDrawsWith) {
-  const auto font = reinterpret_cast<LRESULT>(::GetStockObject(DEFAULT_GUI_FONT));
-  ASSERT_NE(font, 0);
+  ASSERT_NE(window.font(), nullptr);
   for (const ControlSpec& s : kControls)
-    EXPECT_EQ(::SendMessageA(window.control(s.id), WM_GETFONT, 0, 0), font) << s.name;
+    EXPECT_EQ(::SendMessageA(window.control(s.id), WM_GETFONT, 0, 0),
+              reinterpret_cast<LRESULT>(window.font()))
+        << s.name;
 }
 
-TEST(Win32Texts, TheProgramsTextsReachTheAnsiCallsAsGbk) {
-  EXPECT_EQ(native_text("信息："), "\xD0\xC5\xCF\xA2\xA3\xBA");
-  EXPECT_EQ(native_text("提取文件名"), "\xCC\xE1\xC8\xA1\xCE\xC4\xBC\xFE\xC3\xFB");
-  EXPECT_EQ(native_text(""), "");
-  EXPECT_EQ(native_text(kMessageDone),
-            "\xB9\xA7\xCF\xB2\xC4\xFA\xA3\xAC\xB7\xD6\xC0\xE0\xCD\xEA\xB3\xC9");
-  // The closing message around a count of 3: "分类完成，但有 3
-  // 个文件未能复制或移动，它们仍在原处。"
-  EXPECT_EQ(
-      native_text(std::string(kMessageSomeLeftBefore) + "3" + std::string(kMessageSomeLeftAfter)),
-      "\xB7\xD6\xC0\xE0\xCD\xEA\xB3\xC9\xA3\xAC\xB5\xAB\xD3\xD0 3 "
-      "\xB8\xF6\xCE\xC4\xBC\xFE\xCE\xB4\xC4\xDC\xB8\xB4\xD6\xC6\xBB\xF2"
-      "\xD2\xC6\xB6\xAF\xA3\xAC\xCB\xFC\xC3\xC7\xC8\xD4\xD4\xDA\xD4\xAD"
-      "\xB4\xA6\xA1\xA3");
+// Read as wide text, the title and every control's caption are the table's texts, whatever the
+// locale: the program's bytes are UTF-8 and reach the system as such.
+TEST_F(Win32WindowTest, TitleAndCaptionsReadAsWideTextAreTheTables) {
+  EXPECT_EQ(window_text(window.window()), wide_from(CP_UTF8, kWindowCaption));
+  for (const ControlSpec& s : kControls)
+    EXPECT_EQ(window_text(window.control(s.id)), wide_from(CP_UTF8, s.text)) << s.name;
+}
+
+TEST_F(Win32WindowTest, EveryCharacterOfACaptionHasAGlyphInItsControlsFont) {
+  HDC screen = ::GetDC(nullptr);
+  for (const ControlSpec& s : kControls) {
+    const std::wstring text = window_text(window.control(s.id));
+    const auto font =
+        reinterpret_cast<HFONT>(::SendMessageA(window.control(s.id), WM_GETFONT, 0, 0));
+    HGDIOBJ old = ::SelectObject(screen, font);
+    std::vector<WORD> glyphs(text.size());
+    ::GetGlyphIndicesW(screen, text.c_str(), static_cast<int>(text.size()), glyphs.data(),
+                       GGI_MARK_NONEXISTING_GLYPHS);
+    ::SelectObject(screen, old);
+    std::wstring missing;
+    for (std::size_t i = 0; i < text.size(); ++i)
+      if (glyphs[i] == 0xFFFF) missing += text[i];
+    EXPECT_TRUE(missing.empty()) << s.name << ": " << missing.size() << " characters without glyph";
+  }
+  ::ReleaseDC(nullptr, screen);
+}
+
+// A label draws exactly what DrawTextW draws for its caption read as UTF-8: the characters of
+// the caption, not its bytes taken in another code page.
+TEST_F(Win32WindowTest, LabelsDrawTheirCaptionsCharacterForCharacter) {
+  const std::string folder = "D:\\照片\\한국어 café";
+  window.set_caption(标签1, folder);
+  struct Case {
+    控件 label;
+    std::string_view caption;
+    COLORREF colour;
+  };
+  const Case cases[] = {{标签1, folder, RGB(0, 0, 0)}, {标签3, kCreditLine, RGB(0, 0, 255)}};
+  for (const Case& c : cases) {
+    HWND label = window.control(c.label);
+    RECT r;
+    ::GetClientRect(label, &r);
+    const auto drawn = painted(r.right, r.bottom, [&](HDC dc) {
+      ::SendMessageW(label, WM_PRINTCLIENT, reinterpret_cast<WPARAM>(dc), PRF_CLIENT);
+    });
+    const std::wstring text = wide_from(CP_UTF8, c.caption);
+    const auto expected = painted(r.right, r.bottom, [&](HDC dc) {
+      ::FillRect(dc, &r, ::GetSysColorBrush(COLOR_BTNFACE));
+      ::SelectObject(dc, window.font());
+      ::SetBkMode(dc, TRANSPARENT);
+      ::SetTextColor(dc, c.colour);
+      RECT box = r;
+      ::DrawTextW(dc, text.c_str(), static_cast<int>(text.size()), &box,
+                  DT_NOCLIP | DT_LEFT | DT_SINGLELINE | DT_VCENTER);
+    });
+    EXPECT_TRUE(drawn == expected) << spec_of(c.label).name;
+  }
 }
 
 TEST_F(Win32WindowTest, ControlOperationsAtTheirEdges) {
@@ -161,6 +239,49 @@ TEST_F(Win32WindowTest, ControlOperationsAtTheirEdges) {
   EXPECT_EQ(window.shown_position(), 0);
   window.set_maximum(进度条1, 50000);
   EXPECT_EQ(::SendMessageA(window.control(进度条1), PBM_GETRANGE, FALSE, 0), 32767);
+  // At the end of its range the bar shows the position and keeps its range.
+  window.set_maximum(进度条1, 10);
+  window.set_position(进度条1, 10);
+  EXPECT_EQ(window.shown_position(), 10);
+  EXPECT_EQ(::SendMessageA(window.control(进度条1), PBM_GETRANGE, FALSE, 0), 10);
+  window.set_position(进度条1, 4);
+  EXPECT_EQ(window.shown_position(), 4);
+  EXPECT_EQ(::SendMessageA(window.control(进度条1), PBM_GETRANGE, FALSE, 0), 10);
+}
+
+// The bar shows a position as soon as it is set, with no message handled in between, as while a
+// handler keeps the thread busy: the share of the bar's middle row that differs from the empty
+// bar follows the position.
+TEST_F(Win32WindowTest, TheProgressBarShowsAPositionAtOnce) {
+  HWND bar = window.control(进度条1);
+  RECT r;
+  ::GetClientRect(bar, &r);
+  const auto middle_row = [&] {
+    HDC dc = ::GetDC(bar);
+    std::vector<COLORREF> row;
+    for (int x = 0; x < r.right; ++x) row.push_back(::GetPixel(dc, x, r.bottom / 2));
+    ::ReleaseDC(bar, dc);
+    return row;
+  };
+  window.set_maximum(进度条1, 100);
+  window.set_position(进度条1, 0);
+  const std::vector<COLORREF> empty = middle_row();
+  const auto filled_share = [&] {
+    const std::vector<COLORREF> row = middle_row();
+    int changed = 0;
+    for (std::size_t x = 0; x < row.size(); ++x) changed += row[x] != empty[x];
+    return static_cast<double>(changed) / static_cast<double>(row.size());
+  };
+  window.set_position(进度条1, 50);
+  const double half = filled_share();
+  window.set_position(进度条1, 100);
+  const double full = filled_share();
+  window.set_position(进度条1, 25);
+  const double quarter = filled_share();
+  // Blocks leave gaps, so a full bar changes most of the row, not all of it.
+  EXPECT_GT(full, 0.5);
+  EXPECT_NEAR(half, full / 2, full * 0.15);
+  EXPECT_NEAR(quarter, full / 4, full * 0.15);
 }
 
 TEST_F(Win32WindowTest, TabFollowsTheTabOrderSkippingDisabledButtons) {
@@ -223,6 +344,64 @@ TEST_F(Win32WindowTest, WholeWorkflowThroughButtonClicks) {
   EXPECT_FALSE(::IsWindowEnabled(window.control(开始分类按钮)));
 }
 
+// Names with characters of many scripts, none of which one code page holds all of, and two
+// files of one name: every file is listed, sorted and numbered where names meet.
+TEST_F(Win32WindowTest, NamesOfEveryScriptAreListedAndSorted) {
+  testing::Win32TempDir src, dst;
+  const std::wstring root = wide_from(CP_ACP, src.path());
+  ASSERT_TRUE(::CreateDirectoryW((root + L"\\a").c_str(), nullptr));
+  ASSERT_TRUE(::CreateDirectoryW((root + L"\\b").c_str(), nullptr));
+  const std::vector<std::pair<std::wstring, std::string>> files = {
+      {L"中文.txt", "zh"},       {L"한국어.txt", "ko"}, {L"🎉.jpg", "emoji"},
+      {L"Ελληνικά.doc", "el"},   {L"café.TXT", "fr"},   {L"a\\IMG_0001.JPG", "a"},
+      {L"b\\IMG_0001.JPG", "b"},
+  };
+  for (const auto& [name, content] : files)
+    ASSERT_TRUE(testing::write_wide_file(root + L"\\" + name, content));
+
+  picks = {src.path(), dst.path()};
+  click(原始目录按钮);
+  click(提取文件名按钮);
+  std::vector<std::wstring> listed, shown;
+  for (int i = 0; i < window.item_count(列表框1); ++i) {
+    listed.push_back(wide_from(CP_ACP, window.item_text(列表框1, i)));
+    std::wstring text(
+        static_cast<std::size_t>(::SendMessageW(window.control(列表框1), LB_GETTEXTLEN, i, 0)) + 1,
+        L'\0');
+    text.resize(static_cast<std::size_t>(::SendMessageW(window.control(列表框1), LB_GETTEXT, i,
+                                                        reinterpret_cast<LPARAM>(text.data()))));
+    shown.push_back(text);
+  }
+  std::vector<std::wstring> expected;
+  for (const auto& file : files) expected.push_back(root + L"\\" + file.first);
+  std::vector<std::wstring> sorted_listed = listed;
+  std::sort(sorted_listed.begin(), sorted_listed.end());
+  std::sort(expected.begin(), expected.end());
+  EXPECT_EQ(sorted_listed, expected);
+  EXPECT_EQ(shown, listed) << "the list box shows the names it was given";
+
+  click(保存到按钮);
+  click(开始分类按钮);
+  EXPECT_EQ(messages, std::vector<std::string>{native_text(kMessageDone)});
+  // The one of the two same-named files listed first keeps the name.
+  const auto a = std::find(listed.begin(), listed.end(), root + L"\\a\\IMG_0001.JPG");
+  const auto b = std::find(listed.begin(), listed.end(), root + L"\\b\\IMG_0001.JPG");
+  const bool a_first = a < b;
+  EXPECT_EQ(testing::wide_tree(wide_from(CP_ACP, dst.path())),
+            (std::map<std::wstring, std::string>{
+                {L"TXT\\", ""},
+                {L"TXT\\中文.TXT", "zh"},
+                {L"TXT\\한국어.TXT", "ko"},
+                {L"TXT\\CAFÉ.TXT", "fr"},
+                {L"JPG\\", ""},
+                {L"JPG\\🎉.JPG", "emoji"},
+                {L"JPG\\IMG_0001.JPG", a_first ? "a" : "b"},
+                {L"JPG\\IMG_0001 (2).JPG", a_first ? "b" : "a"},
+                {L"DOC\\", ""},
+                {L"DOC\\ΕΛΛΗΝΙΚΆ.DOC", "el"},
+            }));
+}
+
 TEST(Win32Browser, TheRealFolderBrowserOpensAndCancelCountsAsNoChoice) {
   Win32FileSystem fs;
   Win32Window window(::GetModuleHandleA(nullptr), fs);
@@ -249,6 +428,42 @@ TEST(Win32Browser, TheRealFolderBrowserOpensAndCancelCountsAsNoChoice) {
   EXPECT_EQ(window.caption(标签1), "");
   EXPECT_FALSE(::IsWindowEnabled(window.control(提取文件名按钮)));
   EXPECT_TRUE(::IsWindowEnabled(window.window())) << "enabled again after the dialog";
+}
+
+// The real folder browser, its pick made by selecting a folder whose path takes more than
+// MAX_PATH bytes in UTF-8 (80 Chinese and 30 Korean characters: some 150 UTF-16 units): the
+// path comes back whole.
+TEST(Win32Browser, APickedFolderComesBackWholeHoweverManyBytesItsPathTakes) {
+  testing::Win32TempDir root;
+  std::wstring folder = wide_from(CP_ACP, root.path()) + L"\\";
+  for (int i = 0; i < 80; ++i) folder += L'文';
+  ASSERT_TRUE(::CreateDirectoryW(folder.c_str(), nullptr));
+  folder += L"\\";
+  for (int i = 0; i < 30; ++i) folder += L'한';
+  ASSERT_TRUE(::CreateDirectoryW(folder.c_str(), nullptr));
+  ASSERT_GT(ansi_from(folder).size(), static_cast<std::size_t>(MAX_PATH));
+
+  Win32FileSystem fs;
+  Win32Window window(::GetModuleHandleA(nullptr), fs);
+  window.show();
+  pump(window);  // a WM_QUIT left by an earlier window would end the browser's loop at once
+  std::atomic<bool> picked{false};
+  const DWORD thread = ::GetCurrentThreadId();
+  std::thread picker([&] {
+    for (int i = 0; i < 200 && !picked; ++i) {
+      ::Sleep(50);
+      HWND dialog = ::FindWindowW(L"#32770", nullptr);
+      if (!dialog || ::GetWindowThreadProcessId(dialog, nullptr) != thread) continue;
+      ::Sleep(200);
+      ::SendMessageW(dialog, BFFM_SETSELECTIONW, TRUE, reinterpret_cast<LPARAM>(folder.c_str()));
+      ::PostMessageW(dialog, WM_COMMAND, IDOK, 0);
+      picked = true;
+    }
+  });
+  const std::string got = window.browse_for_folder(native_text(kPromptSource));
+  picker.join();
+  ASSERT_TRUE(picked);
+  EXPECT_EQ(wide_from(CP_ACP, got), folder);
 }
 
 TEST(Win32Program, EscClosesTheRealProgramWithExitCodeZero) {

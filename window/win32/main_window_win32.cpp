@@ -4,11 +4,14 @@
 #include <shellapi.h>
 #include <shlobj.h>
 
+#include <utility>
 #include <vector>
 
-#include "window/handlers/handlers.h"
 #include "window/contract/credit_page.h"
 #include "window/contract/texts.h"
+#include "window/handlers/handlers.h"
+#include "window/win32/dpi.h"
+#include "window/win32/wide_text.h"
 
 namespace orvane {
 namespace {
@@ -65,6 +68,102 @@ DWORD ex_style_of(控件类型 kind) {
   return 0;
 }
 
+// Every text the controls show at start: the font must draw each of their characters.
+std::wstring texts_of_the_controls() {
+  std::wstring texts;
+  for (const ControlSpec& s : kControls) texts += wide_from(CP_UTF8, s.text);
+  return texts;
+}
+
+// While it lives, a dialog of the program's own is open: every enabled top-level window of this
+// thread is disabled, so that none takes a click. When it goes it enables exactly those again,
+// then gives the foreground and the activation back to the windows that had them, if they still
+// exist.
+class ModalScope {
+ public:
+  ModalScope() : active_(::GetActiveWindow()), foreground_(::GetForegroundWindow()) {
+    ::EnumThreadWindows(::GetCurrentThreadId(), disable_enabled,
+                        reinterpret_cast<LPARAM>(&disabled_));
+  }
+  ModalScope(const ModalScope&) = delete;
+  ModalScope& operator=(const ModalScope&) = delete;
+  ~ModalScope() {
+    for (HWND h : disabled_)
+      if (::IsWindow(h)) ::EnableWindow(h, TRUE);
+    if (foreground_ && ::IsWindow(foreground_)) ::SetForegroundWindow(foreground_);
+    if (active_ && ::IsWindow(active_)) ::SetActiveWindow(active_);
+  }
+  // The window active when the dialog opened, its owner; null when there is none.
+  HWND owner() const { return ::IsWindow(active_) ? active_ : nullptr; }
+
+ private:
+  static BOOL CALLBACK disable_enabled(HWND h, LPARAM lp) {
+    if (::IsWindowEnabled(h)) {
+      ::EnableWindow(h, FALSE);
+      reinterpret_cast<std::vector<HWND>*>(lp)->push_back(h);
+    }
+    return TRUE;
+  }
+
+  HWND active_;
+  HWND foreground_;
+  std::vector<HWND> disabled_;
+};
+
+// The box every message of the program goes through: titled "信息：", one OK button, no icon,
+// no owner, task-modal.
+void show_message_box(const std::string& text) {
+  const std::string title = native_text(kMessageTitle);
+  ::MessageBoxA(nullptr, text.c_str(), title.c_str(), MB_OK | MB_TASKMODAL);
+}
+
+using TaskDialogIndirectFunction = HRESULT(WINAPI*)(const TASKDIALOGCONFIG*, int*, int*, BOOL*);
+
+// TaskDialogIndirect of the Common Controls the process loaded (version 6 has it); null where
+// there is none.
+TaskDialogIndirectFunction task_dialog_function() {
+  const HMODULE controls = ::GetModuleHandleW(L"comctl32.dll");
+  return reinterpret_cast<TaskDialogIndirectFunction>(reinterpret_cast<void*>(
+      controls ? ::GetProcAddress(controls, "TaskDialogIndirect") : nullptr));
+}
+
+// The message box's like as a task dialog, with `details` under it, collapsed at first. The
+// texts are in the ANSI code page, as everywhere in the program.
+void show_task_dialog(TaskDialogIndirectFunction task_dialog, HINSTANCE instance,
+                      const std::string& message, const std::string& details) {
+  const std::wstring title = wide_from(CP_UTF8, kMessageTitle);
+  const std::wstring wide_message = wide_from(CP_ACP, message);
+  const std::wstring wide_details = wide_from(CP_ACP, details);
+  TASKDIALOGCONFIG config{};
+  config.cbSize = sizeof config;
+  config.hInstance = instance;
+  config.dwFlags = TDF_ALLOW_DIALOG_CANCELLATION;
+  config.dwCommonButtons = TDCBF_OK_BUTTON;
+  config.pszWindowTitle = title.c_str();
+  config.pszContent = wide_message.c_str();
+  config.pszExpandedInformation = wide_details.c_str();
+  // Task-modal, as the message box is: no owner, every window of the program disabled.
+  const ModalScope modal;
+  task_dialog(&config, nullptr, nullptr, nullptr);
+}
+
+// Fills the label with the face colour and draws its caption on one line. The caption's bytes are
+// turned into wide text by the process's code page: DrawTextA would take the code page of the
+// font's character set, which is not UTF-8.
+void paint_label(HWND label, HDC dc, const LabelData* d) {
+  RECT r;
+  ::GetClientRect(label, &r);
+  ::FillRect(dc, &r, ::GetSysColorBrush(COLOR_BTNFACE));
+  if (!d) return;
+  HGDIOBJ old = d->font ? ::SelectObject(dc, d->font) : nullptr;
+  ::SetBkMode(dc, TRANSPARENT);
+  ::SetTextColor(dc, d->colour);
+  const std::wstring caption = wide_from(CP_ACP, d->caption);
+  ::DrawTextW(dc, caption.c_str(), static_cast<int>(caption.size()), &r,
+              DT_NOCLIP | DT_LEFT | DT_SINGLELINE | DT_VCENTER);
+  if (old) ::SelectObject(dc, old);
+}
+
 }  // namespace
 
 Win32Window::Win32Window(HINSTANCE instance, FileSystem& fs) : instance_(instance), fs_(fs) {
@@ -94,24 +193,33 @@ Win32Window::Win32Window(HINSTANCE instance, FileSystem& fs) : instance_(instanc
   label.lpszClassName = kLabelClass;
   ::RegisterClassExA(&label);
 
-  const Point corner =
-      centred_on_screen(::GetSystemMetrics(SM_CXSCREEN), ::GetSystemMetrics(SM_CYSCREEN));
+  // The window opens on the primary monitor, laid out for its DPI; should the window itself
+  // report another DPI, it is laid out again for that one.
+  const int screen_width = ::GetSystemMetrics(SM_CXSCREEN);
+  const int screen_height = ::GetSystemMetrics(SM_CYSCREEN);
+  dpi_ = dpi_of_primary_monitor();
+  Rect outer = window_rect_at(screen_width, screen_height, dpi_);
   const std::string title = native_text(kWindowCaption);
   window_ = ::CreateWindowExA(
       0, kWindowClass, title.c_str(), WS_OVERLAPPED | WS_CAPTION | WS_SYSMENU | WS_CLIPCHILDREN,
-      corner.left, corner.top, kWindowWidth, kWindowHeight, nullptr, nullptr, instance, this);
+      outer.left, outer.top, outer.width, outer.height, nullptr, nullptr, instance, this);
   if (!window_) return;
-  RECT outer;
-  ::GetWindowRect(window_, &outer);
-  if (outer.right - outer.left != kWindowWidth || outer.bottom - outer.top != kWindowHeight)
-    ::SetWindowPos(window_, nullptr, corner.left, corner.top, kWindowWidth, kWindowHeight,
+  if (const int dpi = dpi_of_window(window_); dpi != dpi_) {
+    dpi_ = dpi;
+    outer = window_rect_at(screen_width, screen_height, dpi_);
+  }
+  RECT created;
+  ::GetWindowRect(window_, &created);
+  if (created.left != outer.left || created.top != outer.top ||
+      created.right - created.left != outer.width || created.bottom - created.top != outer.height)
+    ::SetWindowPos(window_, nullptr, outer.left, outer.top, outer.width, outer.height,
                    SWP_NOZORDER | SWP_NOACTIVATE);
   if (main.hIcon)
     ::SendMessageA(window_, WM_SETICON, ICON_BIG, reinterpret_cast<LPARAM>(main.hIcon));
   if (main.hIconSm)
     ::SendMessageA(window_, WM_SETICON, ICON_SMALL, reinterpret_cast<LPARAM>(main.hIconSm));
-  ::SendMessageA(window_, WM_SETFONT, reinterpret_cast<WPARAM>(::GetStockObject(DEFAULT_GUI_FONT)),
-                 FALSE);
+  font_ = WindowFont::choose(dpi_, texts_of_the_controls());
+  ::SendMessageA(window_, WM_SETFONT, reinterpret_cast<WPARAM>(font_.get()), FALSE);
   create_controls();
 }
 
@@ -120,29 +228,49 @@ Win32Window::~Win32Window() {
 }
 
 void Win32Window::create_controls() {
-  const auto font = reinterpret_cast<WPARAM>(::GetStockObject(DEFAULT_GUI_FONT));
   for (const ControlSpec& s : kControls) {
     const std::string text = native_text(s.text);
     const int id = kFirstControlId + static_cast<int>(s.id);
+    const Rect r = control_rect_at(s, dpi_);
     HWND c = ::CreateWindowExA(
-        ex_style_of(s.kind), class_of(s.kind), s.kind == 控件类型::label ? "" : text.c_str(),
-        style_of(s), s.left, s.top, s.width, s.height, window_,
-        reinterpret_cast<HMENU>(static_cast<INT_PTR>(id)), instance_, nullptr);
+        ex_style_of(s.kind), class_of(s.kind), text.c_str(), style_of(s), r.left, r.top, r.width,
+        r.height, window_, reinterpret_cast<HMENU>(static_cast<INT_PTR>(id)), instance_, nullptr);
     controls_[static_cast<std::size_t>(s.id)] = c;
-    ::SendMessageA(c, WM_SETFONT, font, FALSE);
+    set_control_font(c, s);
     if (s.kind == 控件类型::label) {
       LabelData* d = label_data(c);
       d->caption = text;
       d->credit = s.id == 控件::标签3;
       d->colour = d->credit ? RGB(0, 0, 255) : RGB(0, 0, 0);
-    } else if (s.kind == 控件类型::list_box) {
-      const LRESULT height = ::SendMessageA(c, LB_GETITEMHEIGHT, 0, 0);
-      ::SendMessageA(c, LB_SETITEMHEIGHT, 0, MAKELPARAM(height + 1, 0));
     } else if (s.kind == 控件类型::progress_bar) {
       ::SendMessageA(c, PBM_SETRANGE, 0, MAKELPARAM(0, kProgressStartMaximum));
       ::SendMessageA(c, PBM_SETPOS, 0, 0);
     }
   }
+}
+
+// The window's font on one control; a list box's items are then one pixel (at 96 DPI) taller
+// than the font's default item height.
+void Win32Window::set_control_font(HWND c, const ControlSpec& s) {
+  ::SendMessageA(c, WM_SETFONT, reinterpret_cast<WPARAM>(font_.get()), TRUE);
+  if (s.kind == 控件类型::list_box) {
+    const LRESULT height = ::SendMessageA(c, LB_GETITEMHEIGHT, 0, 0);
+    ::SendMessageA(c, LB_SETITEMHEIGHT, 0, MAKELPARAM(height + at_dpi(1, dpi_), 0));
+  }
+}
+
+// Every control at its place and with its font for `dpi`; the font it replaces goes last.
+void Win32Window::lay_out(int dpi) {
+  dpi_ = dpi;
+  WindowFont old = std::exchange(font_, WindowFont::choose(dpi_, texts_of_the_controls()));
+  ::SendMessageA(window_, WM_SETFONT, reinterpret_cast<WPARAM>(font_.get()), FALSE);
+  for (const ControlSpec& s : kControls) {
+    const Rect r = control_rect_at(s, dpi_);
+    ::SetWindowPos(control(s.id), nullptr, r.left, r.top, r.width, r.height,
+                   SWP_NOZORDER | SWP_NOACTIVATE);
+    set_control_font(control(s.id), s);
+  }
+  ::InvalidateRect(window_, nullptr, TRUE);
 }
 
 void Win32Window::show() {
@@ -182,15 +310,17 @@ bool Win32Window::pretranslate(const MSG& msg) {
   }
 }
 
+bool Win32Window::eligible(控件 c) const {
+  return ::IsWindowVisible(control(c)) && ::IsWindowEnabled(control(c));
+}
+
 void Win32Window::move_focus(bool forward) {
   std::optional<控件> current;
   const HWND focus = ::GetFocus();
   for (const ControlSpec& s : kControls)
     if (control(s.id) == focus) current = s.id;
-  const auto eligible = [this](控件 c) {
-    return ::IsWindowVisible(control(c)) && ::IsWindowEnabled(control(c));
-  };
-  if (const auto next = next_in_tab_order(current, forward, eligible)) ::SetFocus(control(*next));
+  const auto next = next_in_tab_order(current, forward, [this](控件 c) { return eligible(c); });
+  if (next) ::SetFocus(control(*next));
 }
 
 void Win32Window::focus_first() {
@@ -198,11 +328,8 @@ void Win32Window::focus_first() {
     ::SetFocus(last_focus_);
     return;
   }
-  const auto eligible = [this](控件 c) {
-    return ::IsWindowVisible(control(c)) && ::IsWindowEnabled(control(c));
-  };
-  if (const auto first = next_in_tab_order(std::nullopt, true, eligible))
-    ::SetFocus(control(*first));
+  const auto first = next_in_tab_order(std::nullopt, true, [this](控件 c) { return eligible(c); });
+  if (first) ::SetFocus(control(*first));
 }
 
 LRESULT CALLBACK Win32Window::window_proc(HWND h, UINT m, WPARAM wp, LPARAM lp) {
@@ -222,9 +349,27 @@ LRESULT Win32Window::handle(UINT message, WPARAM wp, LPARAM lp) {
       if (HIWORD(wp) == BN_CLICKED) {
         const int index = LOWORD(wp) - kFirstControlId;
         if (index >= 0 && index < static_cast<int>(kControls.size()))
-          on_click(static_cast<控件>(index), *this, fs_);
+          click(static_cast<控件>(index));
       }
       return 0;
+    case WM_CLOSE:
+      // A request to close that another thread or program sends while a handler runs (it
+      // arrives when keep_alive() looks at the queue, or in a dialog's loop) waits until the
+      // handler has returned.
+      if (in_handler_) {
+        close_asked_ = true;
+        return 0;
+      }
+      ::DestroyWindow(window_);
+      return 0;
+    case WM_DPICHANGED: {
+      const RECT* suggested = reinterpret_cast<const RECT*>(lp);
+      ::SetWindowPos(window_, nullptr, suggested->left, suggested->top,
+                     suggested->right - suggested->left, suggested->bottom - suggested->top,
+                     SWP_NOZORDER | SWP_NOACTIVATE);
+      lay_out(LOWORD(wp));
+      return 0;
+    }
     case WM_ACTIVATE:
       if (LOWORD(wp) == WA_INACTIVE) {
         const HWND focus = ::GetFocus();
@@ -244,6 +389,17 @@ LRESULT Win32Window::handle(UINT message, WPARAM wp, LPARAM lp) {
     default:
       return ::DefWindowProcA(window_, message, wp, lp);
   }
+}
+
+// Every click goes through on_click, which drops one that arrives while a handler runs (a window
+// that keeps itself alive can be sent one from elsewhere).
+void Win32Window::click(控件 button) {
+  const bool outermost = !in_handler_;
+  in_handler_ = true;
+  on_click(button, *this, fs_);
+  if (!outermost) return;
+  in_handler_ = false;
+  if (std::exchange(close_asked_, false)) ::PostMessageA(window_, WM_CLOSE, 0, 0);
 }
 
 LRESULT CALLBACK Win32Window::label_proc(HWND h, UINT m, WPARAM wp, LPARAM lp) {
@@ -268,20 +424,13 @@ LRESULT CALLBACK Win32Window::label_proc(HWND h, UINT m, WPARAM wp, LPARAM lp) {
     case WM_PAINT: {
       PAINTSTRUCT ps;
       HDC dc = ::BeginPaint(h, &ps);
-      RECT r;
-      ::GetClientRect(h, &r);
-      ::FillRect(dc, &r, ::GetSysColorBrush(COLOR_BTNFACE));
-      if (d) {
-        HGDIOBJ old = d->font ? ::SelectObject(dc, d->font) : nullptr;
-        ::SetBkMode(dc, TRANSPARENT);
-        ::SetTextColor(dc, d->colour);
-        ::DrawTextA(dc, d->caption.c_str(), -1, &r,
-                    DT_NOCLIP | DT_LEFT | DT_SINGLELINE | DT_VCENTER);
-        if (old) ::SelectObject(dc, old);
-      }
+      paint_label(h, dc, d);
       ::EndPaint(h, &ps);
       return 0;
     }
+    case WM_PRINTCLIENT:
+      paint_label(h, reinterpret_cast<HDC>(wp), d);
+      return 0;
     case WM_LBUTTONDOWN:
       // The page that ships beside the program; without it there is nothing to open.
       if (d && d->credit) {
@@ -306,6 +455,8 @@ std::string Win32Window::caption(控件 label) const {
 
 void Win32Window::set_caption(控件 label, const std::string& text) {
   label_data(control(label))->caption = text;
+  // Also its window text, which accessibility tools and WM_GETTEXT read.
+  ::SetWindowTextA(control(label), text.c_str());
   ::InvalidateRect(control(label), nullptr, FALSE);
 }
 
@@ -331,7 +482,18 @@ void Win32Window::set_position(控件, int position) {
 
 void Win32Window::apply_progress() {
   HWND bar = control(控件::进度条1);
-  ::SendMessageA(bar, PBM_SETPOS, static_cast<WPARAM>(progress_.shown()), 0);
+  const int shown = progress_.shown();
+  const int high = progress_.range_high();
+  // A bar drawn with visual styles glides toward a higher position over a moment but jumps to a
+  // lower one at once: it is set one past the position first, and then back to it.
+  if (shown < high) {
+    ::SendMessageA(bar, PBM_SETPOS, static_cast<WPARAM>(shown + 1), 0);
+  } else {
+    ::SendMessageA(bar, PBM_SETRANGE32, static_cast<WPARAM>(progress_.range_low()), high + 1);
+    ::SendMessageA(bar, PBM_SETPOS, static_cast<WPARAM>(shown + 1), 0);
+  }
+  ::SendMessageA(bar, PBM_SETPOS, static_cast<WPARAM>(shown), 0);
+  if (shown >= high) ::SendMessageA(bar, PBM_SETRANGE, 0, MAKELPARAM(progress_.range_low(), high));
   // Painted now: the handler keeps the thread busy and no other message is handled.
   ::UpdateWindow(bar);
 }
@@ -376,58 +538,50 @@ void Win32Window::replace_dialogs(Browser browser, Messenger messenger) {
 
 void Win32Window::message_box(const std::string& message, const std::string& details) {
   if (messenger_) return messenger_(message, details);
-  const std::string title = native_text(kMessageTitle);
-  ::MessageBoxA(nullptr, message.c_str(), title.c_str(), MB_OK | MB_TASKMODAL);
+  if (details.empty()) return show_message_box(message);
+  if (const auto task_dialog = task_dialog_function())
+    return show_task_dialog(task_dialog, instance_, message, details);
+  show_message_box(message + "\n\n" + details);
 }
 
-void Win32Window::keep_alive() {}
-
-namespace {
-
-struct TopLevels {
-  std::vector<HWND> disabled;
-};
-
-BOOL CALLBACK disable_enabled(HWND h, LPARAM lp) {
-  if (::IsWindowEnabled(h)) {
-    ::EnableWindow(h, FALSE);
-    reinterpret_cast<TopLevels*>(lp)->disabled.push_back(h);
-  }
-  return TRUE;
+// The system takes a window whose thread has not looked at its queue for 5 s for hung. A look
+// with PM_NOREMOVE takes nothing from the queue: input waits there until the handler has returned.
+// Messages other threads send are delivered during the look; click() drops a click among them.
+void Win32Window::keep_alive() {
+  const ULONGLONG now = ::GetTickCount64();
+  if (now - last_queue_look_ < kQueueLookInterval) return;
+  last_queue_look_ = now;
+  MSG msg;
+  ::PeekMessageW(&msg, nullptr, 0, 0, PM_NOREMOVE);
 }
-
-}  // namespace
 
 std::string Win32Window::browse_for_folder(const std::string& prompt) {
   if (browser_) return browser_(prompt);
-  const HWND active = ::GetActiveWindow();
-  const HWND foreground = ::GetForegroundWindow();
-  TopLevels windows;
-  ::EnumThreadWindows(::GetCurrentThreadId(), disable_enabled, reinterpret_cast<LPARAM>(&windows));
-
-  char display_name[MAX_PATH] = {};
-  BROWSEINFOA info{};
-  info.hwndOwner = ::IsWindow(active) ? active : nullptr;
-  info.pidlRoot = nullptr;  // the desktop: the whole namespace
-  info.pszDisplayName = display_name;
-  info.lpszTitle = prompt.c_str();
-  info.ulFlags = BIF_EDITBOX;
-  PIDLIST_ABSOLUTE item = ::SHBrowseForFolderA(&info);
-
-  for (HWND h : windows.disabled)
-    if (::IsWindow(h)) ::EnableWindow(h, TRUE);
-  if (foreground && ::IsWindow(foreground)) ::SetForegroundWindow(foreground);
-  if (active && ::IsWindow(active)) ::SetActiveWindow(active);
+  PIDLIST_ABSOLUTE item = nullptr;
+  {
+    const ModalScope modal;
+    // Wide buffers: a path of MAX_PATH UTF-16 units takes up to three times as many bytes in
+    // UTF-8, which a char[MAX_PATH] would cut.
+    wchar_t display_name[MAX_PATH] = {};
+    const std::wstring wide_prompt = wide_from(CP_ACP, prompt);
+    BROWSEINFOW info{};
+    info.hwndOwner = modal.owner();
+    info.pidlRoot = nullptr;  // the desktop: the whole namespace
+    info.pszDisplayName = display_name;
+    info.lpszTitle = wide_prompt.c_str();
+    info.ulFlags = BIF_EDITBOX;
+    item = ::SHBrowseForFolderW(&info);
+  }
 
   if (!item) return {};
-  char path[MAX_PATH] = {};
-  const bool is_folder = ::SHGetPathFromIDListA(item, path) != FALSE;
+  wchar_t path[MAX_PATH] = {};
+  const bool is_folder = ::SHGetPathFromIDListW(item, path) != FALSE;
   IMalloc* allocator = nullptr;
   if (SUCCEEDED(::SHGetMalloc(&allocator)) && allocator) {
     allocator->Free(item);
     allocator->Release();
   }
-  return is_folder ? std::string(path) : std::string();
+  return is_folder ? ansi_from(path) : std::string();
 }
 
 }  // namespace orvane

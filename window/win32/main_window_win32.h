@@ -10,6 +10,7 @@
 
 #include "platform/file_system.h"
 #include "window/contract/control_ops.h"
+#include "window/win32/window_font.h"
 
 namespace orvane {
 
@@ -18,7 +19,12 @@ class Win32Window final : public ControlOps {
   static constexpr const char* kWindowClass = "OrvaneMainWindow";
   static constexpr const char* kLabelClass = "OrvaneLabel";
 
-  // Creates the window hidden, with all its controls; null window() when that failed.
+  // How often keep_alive() looks at the message queue at most, in milliseconds: a few times a
+  // second, well within the 5 s after which Windows takes a window for hung.
+  static constexpr ULONGLONG kQueueLookInterval = 200;
+
+  // Creates the window hidden, with all its controls laid out for the DPI of the primary monitor;
+  // null window() when that failed.
   Win32Window(HINSTANCE instance, FileSystem& fs);
   Win32Window(const Win32Window&) = delete;
   Win32Window& operator=(const Win32Window&) = delete;
@@ -49,27 +55,38 @@ class Win32Window final : public ControlOps {
   std::string browse_for_folder(const std::string& prompt) override;
 
   using Browser = std::function<std::string(const std::string& prompt)>;
-  using Messenger =
-      std::function<void(const std::string& message, const std::string& details)>;
+  using Messenger = std::function<void(const std::string& message, const std::string& details)>;
   void replace_dialogs(Browser browser, Messenger messenger);
 
   // The value the progress bar shows.
   int shown_position() const;
+  // The DPI the window is laid out for, and the font it and its controls draw with.
+  int dpi() const { return dpi_; }
+  HFONT font() const { return font_.get(); }
 
  private:
   static LRESULT CALLBACK window_proc(HWND, UINT, WPARAM, LPARAM);
   static LRESULT CALLBACK label_proc(HWND, UINT, WPARAM, LPARAM);
   LRESULT handle(UINT message, WPARAM wp, LPARAM lp);
   void create_controls();
+  void lay_out(int dpi);
+  void set_control_font(HWND control, const ControlSpec& s);
+  bool eligible(控件 c) const;
   void move_focus(bool forward);
   void focus_first();
   void apply_progress();
+  void click(控件 button);
 
   HINSTANCE instance_;
   FileSystem& fs_;
   HWND window_ = nullptr;
   std::array<HWND, 10> controls_{};
   HWND last_focus_ = nullptr;
+  int dpi_ = 96;
+  WindowFont font_;
+  bool in_handler_ = false;
+  bool close_asked_ = false;  // while a handler ran
+  ULONGLONG last_queue_look_ = 0;
   ProgressValues progress_;
   Browser browser_;
   Messenger messenger_;
