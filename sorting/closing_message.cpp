@@ -69,10 +69,9 @@ ClosingMessage closing_message(const std::vector<Unsorted>& unsorted) {
     if (fresh) counts.push_back({&u.reason, 0});
     ++counts[at->second].second;
   }
-  const std::string reason_count = native_text(kBetweenReasonAndCount);
-  const std::string files = native_text(kCountAfter);
+  const std::string before = native_text(kCountBefore), after = native_text(kCountAfter);
   for (const auto& [reason, n] : counts)
-    closing.details += *reason + reason_count + std::to_string(n) + files + '\n';
+    closing.details += *reason + before + std::to_string(n) + after + '\n';
   closing.details += '\n';
   for (const Unsorted& u : unsorted) closing.details += u.path + between + u.reason + '\n';
   closing.details.pop_back();

@@ -74,9 +74,9 @@ TEST(ClosingMessage, NamesUpToTenFilesInTheGivenOrderAndCountsTheRest) {
     const bool two_reasons = c.files > 1;
     const std::size_t summary = two_reasons ? 2 : 1;
     ASSERT_EQ(details.size(), summary + 1 + static_cast<std::size_t>(c.files));
-    EXPECT_EQ(details[0], native_text("first why：1 个文件"));
+    EXPECT_EQ(details[0], native_text("first why（1 个文件）"));
     if (two_reasons) {
-      EXPECT_EQ(details[1], native_text("why：" + std::to_string(c.files - 1) + " 个文件"));
+      EXPECT_EQ(details[1], native_text("why（" + std::to_string(c.files - 1) + " 个文件）"));
     }
     EXPECT_EQ(details[summary], "");
     for (int i = 0; i < c.files; ++i)
@@ -154,7 +154,7 @@ TEST_F(Reasons, AFolderThatCannotBeMadeIsNamedWithWhy) {
   const std::string words = native_text("无法建立文件夹“jar”：目标处已有同名文件");
   EXPECT_EQ(named(), (std::vector<std::pair<std::string, std::string>>{
                          {"D:\\in\\a.jar", words}, {"D:\\in\\c.jar", words}}));
-  EXPECT_EQ(lines_of(ui.details[0])[0], words + native_text("：2 个文件"));
+  EXPECT_EQ(lines_of(ui.details[0])[0], words + native_text("（2 个文件）"));
   EXPECT_TRUE(fs.is_file("E:\\txt\\b.txt"));
 }
 

@@ -22,10 +22,10 @@ inline constexpr std::string_view kBetweenPathAndReason = " — ";
 inline constexpr std::size_t kListedInMessage = 10;
 inline constexpr std::string_view kMoreBefore = "……另有 ";
 inline constexpr std::string_view kMoreAfter = " 个文件未列出。";
-// The details area opens with one line per reason: the reason, this separator, and how many
-// files it kept back; then, after an empty line, every file as in the message.
-inline constexpr std::string_view kBetweenReasonAndCount = "：";
-inline constexpr std::string_view kCountAfter = " 个文件";
+// The details area opens with one line per reason: the reason, and between these how many files
+// it kept back; then, after an empty line, every file as in the message.
+inline constexpr std::string_view kCountBefore = "（";
+inline constexpr std::string_view kCountAfter = " 个文件）";
 
 // Why a file was not sorted. A folder that could not be made names the folder, then says why.
 inline constexpr std::string_view kFolderNotMadeBefore = "无法建立文件夹“";
