@@ -1,0 +1,83 @@
+// Runs killed partway. A program that sorts (orvane_run_helper, or a stand-in for it) is started,
+// says when its run begins, and is killed with SIGKILL at a chosen moment of the run, together
+// with the processes that must die with it (the FUSE program of a volume it writes to, when the
+// kill stands for a pulled stick). The moments are spread over the span of a clean run of the
+// same work, so that the kills land throughout the run: a kill before the run has changed
+// anything, or after it has ended, tests nothing.
+#pragma once
+
+#include <sys/types.h>
+
+#include <chrono>
+#include <string>
+#include <vector>
+
+#include "tests/reliability/sorted_tree.h"
+
+namespace orvane::testing {
+
+// Writes the list a helper sorts: the items, each ended by a NUL byte.
+void write_list(const std::string& path, const std::vector<std::string>& items);
+
+// How a started program ended.
+struct RunEnd {
+  bool started = false;            // it wrote its byte: its run began
+  bool killed = false;             // SIGKILL ended it
+  bool ended = false;              // it exited with status 0 before any kill came
+  std::chrono::nanoseconds ran{};  // from the start of its run to the end of the process
+};
+
+// Starts `argv` (the program by its full path) with descriptor 3 the writing end of a pipe, on
+// which the program writes one byte just before its run begins. `delay` after that byte, SIGKILL
+// goes to the program and to each process in `with`, back to back (those first when
+// `with_first`, the program first otherwise). A negative delay kills nothing: the program runs to
+// its end. Returns once the program has ended; the processes in `with` may still be dying.
+RunEnd run_killed(const std::vector<std::string>& argv, std::chrono::nanoseconds delay,
+                  const std::vector<pid_t>& with = {}, bool with_first = false);
+
+// The shortest of the clean runs' spans: the others were slowed by the rest of the machine.
+std::chrono::nanoseconds shortest(const std::vector<std::chrono::nanoseconds>& spans);
+
+// The moments to kill `count` runs at, spread over the span of a clean run: the span is cut into
+// `count` equal slices, and kill i comes at a seeded random point of slice i (kill 0 at the very
+// start). A run that ends before its kill shows a clean run shorter than the span: the span
+// shrinks to it, and the later kills spread over what is left of the run. No two runs of one seed
+// differ but by that.
+class KillMoments {
+ public:
+  KillMoments(std::chrono::nanoseconds span, int count, unsigned seed);
+
+  int count() const { return static_cast<int>(slices_.size()); }
+  std::chrono::nanoseconds span() const { return span_; }
+  // When to kill run `i`, counted from the start of its run.
+  std::chrono::nanoseconds at(int i) const;
+  // Notes how run `i` ended: one that ended on its own was a clean run.
+  void ran(const RunEnd& end);
+
+ private:
+  std::chrono::nanoseconds span_;
+  std::vector<double> slices_;  // the moments as fractions of the span
+};
+
+// Where the kills of one kind of run landed, judged by what each left (SortedTree::progress).
+class KillTally {
+ public:
+  void add(const Progress& left, const RunEnd& end);
+
+  int kills() const { return before_ + partway_ + after_; }
+  // Kills after which some of the run's work was done and some not.
+  int partway() const { return partway_; }
+  // Most kills must land partway, or the kills say little about the run.
+  bool mostly_partway() const { return 2 * partway_ > kills(); }
+  // "N kills: B before any change, P partway (M of them with files at different steps), A after
+  // the end"; the program's name and what it sorted go in front.
+  std::string summary() const;
+
+ private:
+  int before_ = 0;   // nothing done yet
+  int partway_ = 0;  // some work done, some not
+  int mixed_ = 0;    // partway kills after which files stood at different steps
+  int after_ = 0;    // all done, or the program ended before the kill came
+};
+
+}  // namespace orvane::testing
