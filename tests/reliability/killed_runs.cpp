@@ -32,6 +32,8 @@ RunEnd run_killed(const std::vector<std::string>& argv, std::chrono::nanoseconds
     return {};
   }
   if (child == 0) {
+    // A process group of its own, so that the kill reaches whatever the program started.
+    ::setpgid(0, 0);
     // The copy dup2 makes is kept open across exec; a descriptor that is 3 already is not copied.
     if (ready[1] == 3) {
       ::fcntl(3, F_SETFD, 0);
@@ -41,6 +43,7 @@ RunEnd run_killed(const std::vector<std::string>& argv, std::chrono::nanoseconds
     ::execv(args[0], args.data());
     ::_exit(127);
   }
+  ::setpgid(child, child);
   ::close(ready[1]);
   char byte;
   ssize_t got;
@@ -55,16 +58,17 @@ RunEnd run_killed(const std::vector<std::string>& argv, std::chrono::nanoseconds
                              static_cast<long>(delay.count() % 1000000000)};
     while (::nanosleep(&pause, &pause) != 0 && errno == EINTR) {
     }
-    if (!with_first) ::kill(child, SIGKILL);
+    if (!with_first) ::kill(-child, SIGKILL);
     for (const pid_t other : with) ::kill(other, SIGKILL);
-    if (with_first) ::kill(child, SIGKILL);
+    if (with_first) ::kill(-child, SIGKILL);
   }
   int status = 0;
   while (::waitpid(child, &status, 0) < 0 && errno == EINTR) {
   }
   end.ran = std::chrono::steady_clock::now() - start;
   end.killed = WIFSIGNALED(status) && WTERMSIG(status) == SIGKILL;
-  end.ended = WIFEXITED(status) && WEXITSTATUS(status) == 0;
+  end.exit_status = WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+  end.ended = end.exit_status == 0;
   return end;
 }
 

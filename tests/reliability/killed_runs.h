@@ -21,17 +21,21 @@ void write_list(const std::string& path, const std::vector<std::string>& items);
 
 // How a started program ended.
 struct RunEnd {
-  bool started = false;            // it wrote its byte: its run began
-  bool killed = false;             // SIGKILL ended it
-  bool ended = false;              // it exited with status 0 before any kill came
+  bool started = false;  // it wrote its byte: its run began
+  bool killed = false;   // SIGKILL ended it
+  // When it exited, its status: before any kill came, or because the processes killed before
+  // it failed its calls (a FUSE program gone fails every call on its mount).
+  int exit_status = -1;
+  bool ended = false;              // it exited with status 0: its run ended well
   std::chrono::nanoseconds ran{};  // from the start of its run to the end of the process
 };
 
 // Starts `argv` (the program by its full path) with descriptor 3 the writing end of a pipe, on
-// which the program writes one byte just before its run begins. `delay` after that byte, SIGKILL
-// goes to the program and to each process in `with`, back to back (those first when
-// `with_first`, the program first otherwise). A negative delay kills nothing: the program runs to
-// its end. Returns once the program has ended; the processes in `with` may still be dying.
+// which the program writes one byte just before its run begins, in a process group of its own.
+// `delay` after that byte, SIGKILL goes to that group and to each process in `with`, back to back
+// (those first when `with_first`, the program first otherwise). A negative delay kills nothing: the
+// program runs to its end. Returns once the program has ended; the processes in `with` may still be
+// dying.
 RunEnd run_killed(const std::vector<std::string>& argv, std::chrono::nanoseconds delay,
                   const std::vector<pid_t>& with = {}, bool with_first = false);
 
