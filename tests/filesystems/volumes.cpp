@@ -159,12 +159,18 @@ std::string find_program(const std::string& name) {
   return {};
 }
 
-int run_program(const std::vector<std::string>& argv, const std::string& log, int seconds) {
+int run_program(const std::vector<std::string>& argv, const std::string& log, int seconds,
+                const std::vector<std::string>& environment) {
   const std::string program = find_program(argv.at(0));
   if (program.empty()) return -1;
   std::vector<char*> args;
   for (const std::string& a : argv) args.push_back(const_cast<char*>(a.c_str()));
   args.push_back(nullptr);
+  // The entries given come first: where a name is twice, the first one counts.
+  std::vector<char*> env;
+  for (const std::string& entry : environment) env.push_back(const_cast<char*>(entry.c_str()));
+  for (char** e = environ; *e; ++e) env.push_back(*e);
+  env.push_back(nullptr);
 
   const pid_t pid = ::fork();
   if (pid < 0) return -1;
@@ -176,7 +182,7 @@ int run_program(const std::vector<std::string>& argv, const std::string& log, in
       ::dup2(out, 2);
     }
     if (in >= 0) ::dup2(in, 0);
-    ::execv(program.c_str(), args.data());
+    ::execve(program.c_str(), args.data(), env.data());
     ::_exit(127);
   }
   const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(seconds);
@@ -257,7 +263,8 @@ Mount::~Mount() {
   ::umount2(at_.c_str(), MNT_DETACH);
 }
 
-std::unique_ptr<Volume> Volume::make(FsKind kind, const std::string& folder, std::string& why) {
+std::unique_ptr<Volume> Volume::make(FsKind kind, const std::string& folder, std::string& why,
+                                     const std::vector<std::string>& fuse_environment) {
   const Recipe r = recipe_of(kind);
   if (::geteuid() != 0) {
     why = std::string("mounting ") + r.name + " needs root";
@@ -294,7 +301,7 @@ std::unique_ptr<Volume> Volume::make(FsKind kind, const std::string& folder, std
     }
   }
 
-  std::unique_ptr<Volume> volume(new Volume(kind, folder));
+  std::unique_ptr<Volume> volume(new Volume(kind, folder, fuse_environment));
   if (r.image_mib > 0 && (r.kernel_type || r.fuse_on_loop)) {
     volume->loop_ = LoopDevice::attach(image, why);
     if (!volume->loop_) return nullptr;
@@ -323,7 +330,7 @@ bool Volume::mount(std::string& why) {
   std::vector<std::string> fuse = r.fuse;
   fuse.push_back(device);
   fuse.push_back(at);
-  const int status = run_program(fuse, log);
+  const int status = run_program(fuse, log, 60, fuse_environment_);
   // A program that failed may still have mounted: whatever is mounted is unmounted again.
   const bool mounted = wait_until_mounted(at);
   if (mounted) mount_ = std::make_unique<Mount>(at);

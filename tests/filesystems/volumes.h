@@ -13,9 +13,11 @@ namespace orvane::testing {
 
 enum class FsKind { ext4, btrfs, xfs, tmpfs, exfat, fat32, ntfs };
 
-// Runs a program with its output appended to `log`; its exit code, or -1 when it could not be
-// started or did not end within `seconds` (it is then killed).
-int run_program(const std::vector<std::string>& argv, const std::string& log, int seconds = 60);
+// Runs a program with its output appended to `log` and `environment` ("NAME=value" each) added
+// to its own; its exit code, or -1 when it could not be started or did not end within `seconds`
+// (it is then killed).
+int run_program(const std::vector<std::string>& argv, const std::string& log, int seconds = 60,
+                const std::vector<std::string>& environment = {});
 
 // The full path of a program found on PATH or in the system folders, or empty.
 std::string find_program(const std::string& name);
@@ -59,8 +61,11 @@ class Volume {
  public:
   // Makes and mounts a file system of `kind` in `folder` (an empty folder that is removed after
   // the volume). Null with the reason in `why` when this machine cannot: not root, no loop
-  // device or /dev/fuse, a program missing, the kernel without the file system.
-  static std::unique_ptr<Volume> make(FsKind kind, const std::string& folder, std::string& why);
+  // device or /dev/fuse, a program missing, the kernel without the file system. A FUSE program
+  // starts with `fuse_environment` ("NAME=value" each) added to its environment, every time it
+  // mounts the volume.
+  static std::unique_ptr<Volume> make(FsKind kind, const std::string& folder, std::string& why,
+                                      const std::vector<std::string>& fuse_environment = {});
   Volume(const Volume&) = delete;
   Volume& operator=(const Volume&) = delete;
   ~Volume() = default;
@@ -79,12 +84,14 @@ class Volume {
   int plug_in_again(std::string& report, std::string& why);
 
  private:
-  Volume(FsKind kind, std::string folder) : kind_(kind), folder_(std::move(folder)) {}
+  Volume(FsKind kind, std::string folder, std::vector<std::string> fuse_environment)
+      : kind_(kind), folder_(std::move(folder)), fuse_environment_(std::move(fuse_environment)) {}
   // Mounts the file system made in the image, on the loop device where there is one.
   bool mount(std::string& why);
 
   FsKind kind_;
   std::string folder_;
+  std::vector<std::string> fuse_environment_;
   pid_t driver_ = 0;
   // Destroyed in reverse: the mount goes before the loop device it stands on.
   std::unique_ptr<LoopDevice> loop_;

@@ -2,9 +2,11 @@
 // image on a loop device; the run is orvane_run_helper sorting files from the disk onto it. The
 // test times clean runs, then kills the helper and the FUSE program together (SIGKILL to both,
 // back to back) at moments spread over a clean run, which is what pulling the stick does to both
-// of them: the program's calls die, and so does all that the driver held in memory. The stick is
-// then plugged in again: the dead mount is detached, fsck.exfat repairs the file system, it is
-// mounted afresh, and what stands on it is checked against the bytes that were written:
+// of them: the program's calls die, and so does all that the driver held in memory. Either the
+// stick keeps everything the driver gave it, or it loses what its write cache still held
+// (write_cache.cpp, loaded into the driver): the last few MiB written since the last flush. The
+// stick is then plugged in again: the dead mount is detached, fsck.exfat repairs the file
+// system, it is mounted afresh, and what stands on it is checked against the bytes written:
 // - moving: every file whole at its source or at its target (or at both); nothing else under the
 //   destination but files that stood there before and temporaries of copies;
 // - copying: every source unchanged; every file under a real name at the destination whole,
@@ -13,6 +15,7 @@
 // that is what makes the check worth having.
 #include <fcntl.h>
 #include <gtest/gtest.h>
+#include <signal.h>
 #include <unistd.h>
 
 #include <chrono>
@@ -153,10 +156,16 @@ std::vector<std::string> plain_cp(const testing::SortedTree& tree, const std::st
   return {testing::find_program("bash"), "-c", kPlainCp, "plain-cp", list};
 }
 
+// The write cache of the sticks that lose it: a few of the tree's large files.
+constexpr std::size_t kCacheBytes = std::size_t{4} << 20;
+
 // One kind of run onto a stick, again and again: each time on a fresh stick with a fresh tree.
 class Stick {
  public:
-  Stick(bool copying, Command command) : copying_(copying), command_(command) {}
+  // `cache_bytes`: how much of what the driver writes the stick holds back and loses when it is
+  // pulled (0: none).
+  Stick(bool copying, Command command, std::size_t cache_bytes = 0)
+      : copying_(copying), command_(command), cache_bytes_(cache_bytes) {}
 
   // Makes the stick and the tree and writes them. False with the reason when this machine
   // cannot mount exFAT through FUSE.
@@ -164,7 +173,11 @@ class Stick {
     volume_.reset();
     dir_ = std::make_unique<testing::TempDir>(testing::scratch_folder());
     testing::make_dirs(*dir_ / "stick");
-    volume_ = testing::Volume::make(testing::FsKind::exfat, *dir_ / "stick", why);
+    std::vector<std::string> environment;
+    if (cache_bytes_ > 0)
+      environment = {std::string("LD_PRELOAD=") + ORVANE_WRITE_CACHE,
+                     "ORVANE_WRITE_CACHE_BYTES=" + std::to_string(cache_bytes_)};
+    volume_ = testing::Volume::make(testing::FsKind::exfat, *dir_ / "stick", why, environment);
     if (!volume_) return false;
     if (volume_->driver() == 0) {
       why = "the FUSE program of the stick was not found";
@@ -185,6 +198,9 @@ class Stick {
     return testing::run_killed(command_(tree_, *dir_ / "list", copying_), delay,
                                {volume_->driver()}, driver_first);
   }
+
+  // Pulls the stick: kills its FUSE program.
+  void pull() { ::kill(volume_->driver(), SIGKILL); }
 
   // Plugs the stick in again after a pull; the checker's status, or -1 (reason in `why`).
   int plug_in_again(std::string& report, std::string& why) {
@@ -218,6 +234,7 @@ class Stick {
  private:
   bool copying_;
   Command command_;
+  std::size_t cache_bytes_;
   std::unique_ptr<testing::TempDir> dir_;  // destroyed after the volume in it
   std::unique_ptr<testing::Volume> volume_;
   testing::SortedTree tree_;
@@ -244,14 +261,37 @@ unsigned seed_for(unsigned fixed) {
 
 // --- Orvane's runs ----------------------------------------------------------------------------
 
-struct PulledStick : ::testing::TestWithParam<bool> {};
+struct PullCase {
+  const char* label;
+  bool copying;
+  std::size_t cache_bytes;  // what the stick loses when pulled, beyond the driver's memory
+  unsigned seed;
+};
+
+// A stick that loses its cache tests the flushes a run relies on (a move's, before a source
+// goes); one that keeps all it was given tests the order of a run's steps to the last one.
+const PullCase kPullCases[] = {
+    {"Copy", true, 0, 4201},
+    {"Move", false, 0, 4202},
+    {"CopyLosingItsCache", true, kCacheBytes, 4203},
+    {"MoveLosingItsCache", false, kCacheBytes, 4204},
+};
+
+void PrintTo(const PullCase& c, std::ostream* os) {
+  *os << c.label;
+}
+
+struct PulledStick : ::testing::TestWithParam<PullCase> {};
 
 TEST_P(PulledStick, LeavesEveryFileWholeOnTheDiskOrTheStick) {
-  const bool copying = GetParam();
-  const char* const mode = copying ? "copying" : "moving";
-  const unsigned seed = seed_for(copying ? 4201u : 4202u);
+  const PullCase& c = GetParam();
+  const bool copying = c.copying;
+  const std::string mode = std::string(copying ? "copying" : "moving") +
+                           (c.cache_bytes ? " onto a stick that loses its cache"
+                                          : " onto a stick that keeps what it was given");
+  const unsigned seed = seed_for(c.seed);
   std::cout << "seed " << seed << " (set ORVANE_CRASH_SEED to repeat another)\n";
-  Stick stick(copying, helper);
+  Stick stick(copying, helper, c.cache_bytes);
   std::string why;
   const nanoseconds span = clean_span(stick, why);
   if (span.count() < 0) GTEST_SKIP() << "Cannot mount exFAT through FUSE here: " << why;
@@ -262,15 +302,23 @@ TEST_P(PulledStick, LeavesEveryFileWholeOnTheDiskOrTheStick) {
   testing::KillTally tally;
   FsckTally fsck;
   int with_temporary = 0, old_gone = 0, failed_on_its_own = 0;
-  for (int i = 0; i < kPulls; ++i) {
+  // The pulls spread over the run, then one after its end: the closing message is where most
+  // people pull a stick, and what the run left unflushed is lost then.
+  for (int i = 0; i <= kPulls; ++i) {
+    const bool after_end = i == kPulls;
     ASSERT_TRUE(stick.set_up(why)) << why;
-    SCOPED_TRACE(std::string(mode) + ", pull " + std::to_string(i) + " after " +
-                 std::to_string(moments.at(i).count()) + " ns");
+    SCOPED_TRACE(mode + ", pull " + std::to_string(i) + " after " +
+                 (after_end ? "the end" : std::to_string(moments.at(i).count()) + " ns"));
     // Which of the two dies first alternates. When it is the driver, the run may see its calls
     // fail before its own kill comes, and end on its own.
-    const testing::RunEnd end = stick.run(moments.at(i), i % 2 == 1);
+    const testing::RunEnd end =
+        after_end ? stick.run(nanoseconds(-1), false) : stick.run(moments.at(i), i % 2 == 1);
     ASSERT_TRUE(end.started);
     ASSERT_TRUE(end.killed || end.exit_status >= 0);
+    if (after_end) {
+      ASSERT_TRUE(end.ended);
+      stick.pull();
+    }
     failed_on_its_own += end.exit_status > 0 ? 1 : 0;
     std::string report;
     const int status = stick.plug_in_again(report, why);
@@ -279,14 +327,16 @@ TEST_P(PulledStick, LeavesEveryFileWholeOnTheDiskOrTheStick) {
     ASSERT_LE(status, 1) << "fsck.exfat left errors:\n" << report;
 
     ASSERT_EQ(stick.tree().damage(copying, true), "") << "after the pull";
-    tally.add(stick.tree().progress(copying), end);
-    moments.ran(end);
+    if (!after_end) {
+      tally.add(stick.tree().progress(copying), end);
+      moments.ran(end);
+    }
     with_temporary += testing::temporaries(stick.tree().dst).empty() ? 0 : 1;
     if (copying) old_gone += replaced_by_nothing(stick.tree());
     stick.run_again();
     ASSERT_FALSE(HasFailure());
   }
-  std::cout << mode << " onto the stick, a clean run " << span.count() / 1000000 << " ms (at last "
+  std::cout << mode << ", a clean run " << span.count() / 1000000 << " ms (at last "
             << moments.span().count() / 1000000 << " ms): " << tally.summary() << "; "
             << failed_on_its_own << " runs ended with files not carried out before their kill; "
             << with_temporary << " left a temporary; " << old_gone
@@ -295,9 +345,8 @@ TEST_P(PulledStick, LeavesEveryFileWholeOnTheDiskOrTheStick) {
       << "most pulls landed before the run changed anything or after its end: " << tally.summary();
 }
 
-INSTANTIATE_TEST_SUITE_P(Runs, PulledStick, ::testing::Bool(), [](const auto& info) {
-  return std::string(info.param ? "Copy" : "Move");
-});
+INSTANTIATE_TEST_SUITE_P(Runs, PulledStick, ::testing::ValuesIn(kPullCases),
+                         [](const auto& info) { return std::string(info.param.label); });
 
 // --- The check itself -------------------------------------------------------------------------
 
