@@ -43,32 +43,14 @@ while (($#)); do
   shift
 done
 
-why=""
-if (($(id -u) != 0)); then
-  why="mounting needs root"
-elif ! command -v mkfs.exfat > /dev/null || ! command -v mount.exfat-fuse > /dev/null ||
-  ! command -v losetup > /dev/null; then
-  why="exfatprogs, exfat-fuse or losetup is not installed"
-elif [[ ! -e /dev/fuse || ! -e /dev/loop-control ]]; then
-  why="no /dev/fuse or no loop devices"
-fi
+# shellcheck source=bench/common.sh
+source "$here/common.sh"
+why=$(exfat_missing)
 if [[ -n $why ]]; then
   echo "fuse_requests.sh: not counted: $why" >&2
   exit 0
 fi
-
-if ((build_first)); then
-  [[ -f $build/CMakeCache.txt ]] ||
-    cmake -S "$repo" -B "$build" -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo > /dev/null
-  cmake --build "$build" --target orvane_bench_tree orvane_bench_window > /dev/null
-fi
-generator="$build/bench/orvane_bench_tree"
-window="$build/bench/orvane_bench_window"
-for program in "$generator" "$window"; do
-  [[ -x $program ]] || { echo "fuse_requests.sh: $program is missing; build it first" >&2; exit 1; }
-done
-# shellcheck source=bench/baselines.sh
-source "$here/baselines.sh"
+bench_programs fuse_requests.sh "$repo" "$build" "$build_first"
 
 scratch=$(mktemp -d "$tmp_parent/orvane-requests.XXXXXX")
 image="$scratch/exfat.img"

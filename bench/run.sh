@@ -73,18 +73,9 @@ if [[ -z $out ]]; then
   if ((ci)); then out="$build/benchmarks-ci.md"; else out="$repo/docs/benchmarks.md"; fi
 fi
 
-if ((build_first)); then
-  [[ -f $build/CMakeCache.txt ]] ||
-    cmake -S "$repo" -B "$build" -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo > /dev/null
-  cmake --build "$build" --target orvane_bench_tree orvane_bench_window > /dev/null
-fi
-generator="$build/bench/orvane_bench_tree"
-window="$build/bench/orvane_bench_window"
-for program in "$generator" "$window"; do
-  [[ -x $program ]] || { echo "run.sh: $program is missing; build it first" >&2; exit 1; }
-done
-# shellcheck source=bench/baselines.sh
-source "$here/baselines.sh"
+# shellcheck source=bench/common.sh
+source "$here/common.sh"
+bench_programs run.sh "$repo" "$build" "$build_first"
 
 scratch=$(mktemp -d "$tmp_parent/orvane-bench.XXXXXX")
 shm=$(mktemp -d "$shm_parent/orvane-bench.XXXXXX")
@@ -374,17 +365,8 @@ fi
 # volume, so that no step writes into what the one before left. Names are UTF-8 only (exFAT keeps
 # names in UTF-16 and takes no other bytes); exFAT ignores case, so the extension folders that
 # differ only in case are one folder there, and the results are compared without case.
-exfat_why=""
-if ((exfat_files == 0)); then
-  exfat_why="left out by --exfat-files 0"
-elif (($(id -u) != 0)); then
-  exfat_why="mounting needs root"
-elif ! command -v mkfs.exfat > /dev/null || ! command -v mount.exfat-fuse > /dev/null ||
-  ! command -v losetup > /dev/null; then
-  exfat_why="exfatprogs, exfat-fuse or losetup is not installed"
-elif [[ ! -e /dev/fuse || ! -e /dev/loop-control ]]; then
-  exfat_why="no /dev/fuse or no loop devices"
-fi
+exfat_why="left out by --exfat-files 0"
+((exfat_files == 0)) || exfat_why=$(exfat_missing)
 if [[ -n $exfat_why ]]; then
   note "exFAT lines skipped: $exfat_why"
 else

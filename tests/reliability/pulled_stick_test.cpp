@@ -11,17 +11,19 @@
 //   destination but files that stood there before and temporaries of copies;
 // - copying: every source unchanged; every file under a real name at the destination whole,
 //   either a complete copy or the complete file that stood there before.
-// A stand-in that copies each file with plain `cp` onto its target must fail the same check:
-// that is what makes the check worth having.
+// A stand-in that copies with plain `cp -t` must fail the same check: that is what makes the
+// check worth having.
 #include <fcntl.h>
 #include <gtest/gtest.h>
 #include <signal.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <chrono>
 #include <cstdlib>
 #include <iostream>
 #include <map>
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -73,8 +75,8 @@ void write_old_targets(const testing::SortedTree& tree) {
   }
 }
 
-// Targets that stood before a copying run and are now gone, with no complete copy in their
-// place: the old file was removed before the new one took its name.
+// Targets that stood before the run and are now gone, with no copy in their place: the old file
+// was removed before the new one took its name.
 int replaced_by_nothing(const testing::SortedTree& tree) {
   int gone = 0;
   for (const auto& [target, content] : tree.old_targets) {
@@ -332,7 +334,7 @@ TEST_P(PulledStick, LeavesEveryFileWholeOnTheDiskOrTheStick) {
       moments.ran(end);
     }
     with_temporary += testing::temporaries(stick.tree().dst).empty() ? 0 : 1;
-    if (copying) old_gone += replaced_by_nothing(stick.tree());
+    old_gone += replaced_by_nothing(stick.tree());
     stick.run_again();
     ASSERT_FALSE(HasFailure());
   }
