@@ -8,6 +8,8 @@
 
 #include <algorithm>
 #include <cerrno>
+#include <cstdlib>
+#include <optional>
 #include <random>
 
 namespace orvane::testing {
@@ -18,7 +20,37 @@ void write_list(const std::string& path, const std::vector<std::string>& items) 
   write_file(path, list);
 }
 
-RunEnd run_killed(const std::vector<std::string>& argv, std::chrono::nanoseconds delay,
+namespace {
+
+using std::chrono::nanoseconds;
+
+nanoseconds monotonic_now() {
+  struct timespec now;
+  ::clock_gettime(CLOCK_MONOTONIC, &now);
+  return std::chrono::seconds(now.tv_sec) + nanoseconds(now.tv_nsec);
+}
+
+// The next line the program writes, as the time it names (or the time it arrived); nothing at
+// the end of the pipe.
+std::optional<nanoseconds> next_time(int fd) {
+  std::string line;
+  char c;
+  for (;;) {
+    const ssize_t got = ::read(fd, &c, 1);
+    if (got < 0 && errno == EINTR) continue;
+    if (got <= 0 || c == '\n') break;
+    line += c;
+  }
+  const nanoseconds arrived = monotonic_now();
+  if (line.empty()) return std::nullopt;
+  char* end = nullptr;
+  const long long named = std::strtoll(line.c_str(), &end, 10);
+  return *end == '\0' && named > 0 ? nanoseconds(named) : arrived;
+}
+
+}  // namespace
+
+RunEnd run_killed(const std::vector<std::string>& argv, nanoseconds delay,
                   const std::vector<pid_t>& with, bool with_first) {
   std::vector<char*> args;
   for (const std::string& a : argv) args.push_back(const_cast<char*>(a.c_str()));
@@ -45,18 +77,16 @@ RunEnd run_killed(const std::vector<std::string>& argv, std::chrono::nanoseconds
   }
   ::setpgid(child, child);
   ::close(ready[1]);
-  char byte;
-  ssize_t got;
-  while ((got = ::read(ready[0], &byte, 1)) < 0 && errno == EINTR) {
-  }
-  const auto start = std::chrono::steady_clock::now();
-  ::close(ready[0]);
+  // The read end stays open until the program has ended, so that its last line finds a reader.
   RunEnd end;
-  end.started = got == 1;
+  const std::optional<nanoseconds> began = next_time(ready[0]);
+  end.started = began.has_value();
   if (end.started && delay.count() >= 0) {
-    struct timespec pause = {static_cast<time_t>(delay.count() / 1000000000),
-                             static_cast<long>(delay.count() % 1000000000)};
-    while (::nanosleep(&pause, &pause) != 0 && errno == EINTR) {
+    // Counted from the program's own clock: this process may learn of the start late.
+    const nanoseconds at = *began + delay;
+    const struct timespec until = {static_cast<time_t>(at.count() / 1000000000),
+                                   static_cast<long>(at.count() % 1000000000)};
+    while (::clock_nanosleep(CLOCK_MONOTONIC, TIMER_ABSTIME, &until, nullptr) == EINTR) {
     }
     if (!with_first) ::kill(-child, SIGKILL);
     for (const pid_t other : with) ::kill(other, SIGKILL);
@@ -65,7 +95,12 @@ RunEnd run_killed(const std::vector<std::string>& argv, std::chrono::nanoseconds
   int status = 0;
   while (::waitpid(child, &status, 0) < 0 && errno == EINTR) {
   }
-  end.ran = std::chrono::steady_clock::now() - start;
+  const nanoseconds waited = monotonic_now();
+  if (end.started) {
+    const std::optional<nanoseconds> ended = next_time(ready[0]);
+    end.ran = (ended ? *ended : waited) - *began;
+  }
+  ::close(ready[0]);
   end.killed = WIFSIGNALED(status) && WTERMSIG(status) == SIGKILL;
   end.exit_status = WIFEXITED(status) ? WEXITSTATUS(status) : -1;
   end.ended = end.exit_status == 0;

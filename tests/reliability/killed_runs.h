@@ -27,14 +27,16 @@ struct RunEnd {
   // it failed its calls (a FUSE program gone fails every call on its mount).
   int exit_status = -1;
   bool ended = false;              // it exited with status 0: its run ended well
-  std::chrono::nanoseconds ran{};  // from the start of its run to the end of the process
+  std::chrono::nanoseconds ran{};  // from the start of its run to its end (or the process's)
 };
 
-// Starts `argv` (the program by its full path) with descriptor 3 the writing end of a pipe, on
-// which the program writes one byte just before its run begins, in a process group of its own.
-// `delay` after that byte, SIGKILL goes to that group and to each process in `with`, back to back
-// (those first when `with_first`, the program first otherwise). A negative delay kills nothing: the
-// program runs to its end. Returns once the program has ended; the processes in `with` may still be
+// Starts `argv` (the program by its full path), in a process group of its own, with descriptor 3
+// the writing end of a pipe. The program writes a line there just before its run begins, and
+// may write another once it has ended: each the time (CLOCK_MONOTONIC, decimal nanoseconds), or
+// any other text, for which the time the line arrives stands in. `delay` after the run began,
+// SIGKILL goes to the program's group and to each process in `with`, back to back (those first
+// when `with_first`, the program first otherwise). A negative delay kills nothing: the program
+// runs to its end. Returns once the program has ended; the processes in `with` may still be
 // dying.
 RunEnd run_killed(const std::vector<std::string>& argv, std::chrono::nanoseconds delay,
                   const std::vector<pid_t>& with = {}, bool with_first = false);

@@ -128,10 +128,10 @@ std::vector<std::string> helper(const testing::SortedTree& tree, const std::stri
   return {ORVANE_RUN_HELPER, tree.dst, list, copying ? "copy" : "move"};
 }
 
-// The stand-in: says its run begins, then copies each folder's files with one `cp -t`. What
-// fails once the stick is gone is not worth printing.
-constexpr const char* kPlainCp = R"(printf r >&3
-exec 2> /dev/null
+// The stand-in: says its run begins (the test takes the time the line arrives), then copies each
+// folder's files with one `cp -t`. What fails once the stick is gone is not worth printing.
+constexpr const char* kPlainCp = R"(printf 'r\n' >&3
+exec 3>&- 2> /dev/null
 copy() { [ -z "$at" ] || { mkdir -p -- "$at" && cp -t "$at" -- "${batch[@]}"; }; }
 batch=() at=
 while IFS= read -r -d '' folder && IFS= read -r -d '' from; do
@@ -158,8 +158,9 @@ std::vector<std::string> plain_cp(const testing::SortedTree& tree, const std::st
   return {testing::find_program("bash"), "-c", kPlainCp, "plain-cp", list};
 }
 
-// The write cache of the sticks that lose it: a few of the tree's large files.
-constexpr std::size_t kCacheBytes = std::size_t{4} << 20;
+// The write cache of the sticks that lose it: the tail of a large file, or a few dozen small
+// ones. A larger one would hide a run's progress from most pulls.
+constexpr std::size_t kCacheBytes = std::size_t{1} << 20;
 
 // One kind of run onto a stick, again and again: each time on a fresh stick with a fresh tree.
 class Stick {
