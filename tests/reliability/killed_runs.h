@@ -21,7 +21,7 @@ void write_list(const std::string& path, const std::vector<std::string>& items);
 
 // How a started program ended.
 struct RunEnd {
-  bool started = false;  // it wrote its byte: its run began
+  bool started = false;  // it wrote its first line: its run began
   bool killed = false;   // SIGKILL ended it
   // When it exited, its status: before any kill came, or because the processes killed before
   // it failed its calls (a FUSE program gone fails every call on its mount).
@@ -53,11 +53,10 @@ class KillMoments {
  public:
   KillMoments(std::chrono::nanoseconds span, int count, unsigned seed);
 
-  int count() const { return static_cast<int>(slices_.size()); }
   std::chrono::nanoseconds span() const { return span_; }
   // When to kill run `i`, counted from the start of its run.
   std::chrono::nanoseconds at(int i) const;
-  // Notes how run `i` ended: one that ended on its own was a clean run.
+  // Notes how a run ended: one that ended on its own was a clean run.
   void ran(const RunEnd& end);
 
  private:
@@ -71,12 +70,10 @@ class KillTally {
   void add(const Progress& left, const RunEnd& end);
 
   int kills() const { return before_ + partway_ + after_; }
-  // Kills after which some of the run's work was done and some not.
-  int partway() const { return partway_; }
   // Most kills must land partway, or the kills say little about the run.
   bool mostly_partway() const { return 2 * partway_ > kills(); }
   // "N kills: B before any change, P partway (M of them with files at different steps), A after
-  // the end"; the program's name and what it sorted go in front.
+  // the end".
   std::string summary() const;
 
  private:
