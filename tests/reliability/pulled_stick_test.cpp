@@ -362,7 +362,7 @@ TEST(PulledStickCheck, FindsWhatAPlainCpLeavesUnderARealName) {
   if (span.count() < 0) GTEST_SKIP() << "Cannot mount exFAT through FUSE here: " << why;
   ASSERT_FALSE(HasFailure());
 
-  constexpr int kPulls = 10;
+  constexpr int kPulls = 12;
   testing::KillMoments moments(span, kPulls, seed_for(4203u));
   int caught = 0;
   std::string first;
