@@ -9,7 +9,9 @@
 #                           BUILD/benchmarks-ci.md and leaves the docs alone
 #
 # As root, with exfatprogs and exfat-fuse, the copy and move runs are also measured from the disk
-# onto exFAT through FUSE (10,000 files; 200 with --ci), each step onto a freshly made volume.
+# onto exFAT through FUSE (10,000 files; 200 with --ci), each step onto a freshly made volume, and
+# bench/fuse_requests.sh counts the requests the FUSE driver serves per file (1,000 files; 100
+# with --ci).
 #
 #   bash bench/run.sh 1000000   everything at 1,000,000 files (about 4 GiB of scratch, long)
 #
@@ -40,16 +42,17 @@ memory_runs=3
 
 exfat_files=10000
 exfat_reps=3
+request_files=1000
 
 usage() {
-  sed -n '2,22p' "${BASH_SOURCE[0]}" | sed 's/^# \{0,1\}//'
+  sed -n '2,24p' "${BASH_SOURCE[0]}" | sed 's/^# \{0,1\}//'
   exit 2
 }
 
 while (($#)); do
   case $1 in
     --ci) ci=1 files=1000 scan_big=0 reps=3 move_reps=3 cross_reps=3 big_count=1 memory_runs=1
-      exfat_files=200 exfat_reps=1 ;;
+      exfat_files=200 exfat_reps=1 request_files=100 ;;
     --reps) reps=$2 move_reps=$2 cross_reps=$2; shift ;;
     --no-1m) scan_big=0 ;;
     --build) build=$(realpath -m "$2"); shift ;;
@@ -70,16 +73,9 @@ if [[ -z $out ]]; then
   if ((ci)); then out="$build/benchmarks-ci.md"; else out="$repo/docs/benchmarks.md"; fi
 fi
 
-if ((build_first)); then
-  [[ -f $build/CMakeCache.txt ]] ||
-    cmake -S "$repo" -B "$build" -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo > /dev/null
-  cmake --build "$build" --target orvane_bench_tree orvane_bench_window > /dev/null
-fi
-generator="$build/bench/orvane_bench_tree"
-window="$build/bench/orvane_bench_window"
-for program in "$generator" "$window"; do
-  [[ -x $program ]] || { echo "run.sh: $program is missing; build it first" >&2; exit 1; }
-done
+# shellcheck source=bench/common.sh
+source "$here/common.sh"
+bench_programs run.sh "$repo" "$build" "$build_first"
 
 scratch=$(mktemp -d "$tmp_parent/orvane-bench.XXXXXX")
 shm=$(mktemp -d "$shm_parent/orvane-bench.XXXXXX")
@@ -154,28 +150,6 @@ interleave() {
 
 # --- The work -----------------------------------------------------------------------------------
 
-# The groups of a tree: for each folder of the destination, its name and the list of its files.
-load_groups() {
-  group_dirs=() group_lists=()
-  local g
-  for g in "$1"/*.lst; do
-    group_dirs+=("$(< "${g%.lst}.dir")")
-    group_lists+=("$g")
-  done
-}
-
-# batched TOOL TREE DEST: the files of each group by one `xargs -0 TOOL -t FOLDER`, after one
-# mkdir of all the folders.
-batched() {
-  local tool=$1 tree=$2 dest=$3 i targets=()
-  for i in "${!group_dirs[@]}"; do targets+=("$dest${group_dirs[i]:+/${group_dirs[i]}}"); done
-  (
-    cd "$tree"
-    mkdir -p -- "${targets[@]}"
-    for i in "${!group_lists[@]}"; do xargs -0 "$tool" -t "${targets[i]}" < "${group_lists[i]}"; done
-  )
-}
-
 find_files() { find "$1" -type f > /dev/null; }
 fresh() { rm -rf "$1" && mkdir "$1"; }
 # Nothing the previous step left dirty is written back during the next one (skipped by --ci,
@@ -231,20 +205,33 @@ scan_section "scan.main" "$tree" "$reps"
 
 # Copy -------------------------------------------------------------------------------------------
 load_groups "$scratch/groups"
+reference=""
+declare -A copy_checked=()
+copy_check() {  # ID DEST: the first time for ID, DEST holds what Orvane's first copy made
+  [[ -z ${copy_checked[$1]:-} ]] || return 0
+  copy_checked[$1]=1
+  if [[ -z $reference ]]; then reference=$(digest "$2"); else check_same "$1" "$2"; fi
+}
 copy_orvane() {
   fresh "$dest_o"
   settle_disk
   orvane copy.orvane copy "$tree" "$dest_o"
+  copy_check copy.orvane "$dest_o"
 }
 copy_cp() {
   fresh "$dest_b"
   settle_disk
   timed copy.cp batched cp "$tree" "$dest_b"
+  copy_check copy.cp "$dest_b"
+}
+copy_cp_keeping() {
+  fresh "$dest_b"
+  settle_disk
+  timed copy.cpkeep batched cp "$tree" "$dest_b" "${cp_keeping[@]}"
+  copy_check copy.cpkeep "$dest_b"
 }
 note "copy run, $files files"
-interleave "$reps" copy_orvane copy_cp
-reference=$(digest "$dest_o")
-check_same "the batched cp" "$dest_b"
+interleave "$reps" copy_orvane copy_cp copy_cp_keeping
 rm -rf "$dest_o" "$dest_b"
 
 # Same names -------------------------------------------------------------------------------------
@@ -285,43 +272,57 @@ big_cp() {
   settle_disk
   timed big.cp batched cp "$big" "$dest_b"
 }
+big_cp_keeping() {
+  fresh "$dest_b"
+  settle_disk
+  timed big.cpkeep batched cp "$big" "$dest_b" "${cp_keeping[@]}"
+}
 note "copy run, $big_count files of $big_mib MiB"
-interleave "$reps" big_orvane big_cp
+interleave "$reps" big_orvane big_cp big_cp_keeping
 [[ $(digest "$dest_o") == "$(digest "$dest_b")" ]] || { echo "run.sh: large copies differ" >&2; exit 1; }
 rm -rf "$dest_o" "$dest_b"
 
 # Moves ------------------------------------------------------------------------------------------
 load_groups "$scratch/groups"
 declare -A move_checked=()
-move_step() {  # ID WORK COMMAND...: a fresh copy of the tree in WORK, then the timed move
-  local id=$1 work=$2 dest t0 t1 t2
+# move_step ID WORK COMMAND...: a fresh copy of $move_tree in WORK (cp -a, untimed) and a fresh
+# destination from $move_fresh (which sets move_dest), then the timed move: Orvane's (COMMAND
+# "orvane") or the command's, given WORK and the destination. With move_sync=1 a baseline is also
+# timed with a `sync -f` of the destination after it (ID + "sync"): the move crosses file systems,
+# and Orvane flushes what it wrote before it removes a source. The first time for each ID, WORK
+# must be left empty and the destination is checked by $move_check (given ID and the destination).
+move_step() {
+  local id=$1 work=$2 t0 t1 t2
   shift 2
   rm -rf "$work"
-  cp -a "$tree" "$work"
-  if [[ $id == *.orvane ]]; then dest=$dest_o; else dest=$dest_b; fi
-  fresh "$dest"
+  cp -a "$move_tree" "$work"
+  "$move_fresh" "$id"
   settle_disk
   if [[ $1 == orvane ]]; then
-    orvane "$id" move "$work" "$dest"
+    orvane "$id" move "$work" "$move_dest"
   else
     t0=$EPOCHREALTIME
-    "$@" "$work" "$dest"
+    "$@" "$work" "$move_dest"
     t1=$EPOCHREALTIME
     record "$id" "$(awk -v a="$t0" -v b="$t1" 'BEGIN{printf "%.6f", b-a}')"
-    if [[ $id == cross.mv ]]; then
-      # What the move leaves unwritten, flushed as Orvane flushes before it removes a source.
-      sync -f "$dest"
+    if ((move_sync)); then
+      sync -f "$move_dest"
       t2=$EPOCHREALTIME
-      record cross.mvsync "$(awk -v a="$t0" -v b="$t2" 'BEGIN{printf "%.6f", b-a}')"
+      record "${id}sync" "$(awk -v a="$t0" -v b="$t2" 'BEGIN{printf "%.6f", b-a}')"
     fi
   fi
   if [[ -z ${move_checked[$id]:-} ]]; then
     check_emptied "$work"
-    check_same "$id" "$dest"
+    "$move_check" "$id" "$move_dest"
     move_checked[$id]=1
   fi
   rm -rf "$work"
 }
+disk_dest() {  # ID: Orvane's destination or the baseline's, emptied
+  if [[ $1 == *.orvane ]]; then move_dest=$dest_o; else move_dest=$dest_b; fi
+  fresh "$move_dest"
+}
+move_tree=$tree move_fresh=disk_dest move_check=check_same move_sync=0
 same_orvane() { move_step move.orvane "$scratch/work" orvane; }
 same_mv() { move_step move.mv "$scratch/work" batched mv; }
 note "move run on one file system, $files files"
@@ -330,6 +331,7 @@ interleave "$move_reps" same_orvane same_mv
 cross_orvane() { move_step cross.orvane "$shm/work" orvane; }
 cross_mv() { move_step cross.mv "$shm/work" batched mv; }
 note "move run from $shm_parent to $tmp_parent, $files files"
+move_sync=1
 interleave "$cross_reps" cross_orvane cross_mv
 rm -rf "$dest_o" "$dest_b"
 
@@ -363,17 +365,8 @@ fi
 # volume, so that no step writes into what the one before left. Names are UTF-8 only (exFAT keeps
 # names in UTF-16 and takes no other bytes); exFAT ignores case, so the extension folders that
 # differ only in case are one folder there, and the results are compared without case.
-exfat_why=""
-if ((exfat_files == 0)); then
-  exfat_why="left out by --exfat-files 0"
-elif (($(id -u) != 0)); then
-  exfat_why="mounting needs root"
-elif ! command -v mkfs.exfat > /dev/null || ! command -v mount.exfat-fuse > /dev/null ||
-  ! command -v losetup > /dev/null; then
-  exfat_why="exfatprogs, exfat-fuse or losetup is not installed"
-elif [[ ! -e /dev/fuse || ! -e /dev/loop-control ]]; then
-  exfat_why="no /dev/fuse or no loop devices"
-fi
+exfat_why="left out by --exfat-files 0"
+((exfat_files == 0)) || exfat_why=$(exfat_missing)
 if [[ -n $exfat_why ]]; then
   note "exFAT lines skipped: $exfat_why"
 else
@@ -403,16 +396,17 @@ else
       md5sum | cut -d' ' -f1)
   }
   declare -A exfat_checked=()
-  exfat_check() {  # ID: the first time, the destination holds what Orvane's first copy made
+  # exfat_check ID DEST: the first time for ID, DEST holds what Orvane's first copy made.
+  exfat_check() {
     [[ -z ${exfat_checked[$1]:-} ]] || return 0
     exfat_checked[$1]=1
     local got count
-    count=$(find "$ex_dest" -type f | wc -l)
+    count=$(find "$2" -type f | wc -l)
     if ((count != exfat_files)); then
       echo "run.sh: $1 left $count files on exFAT, not $exfat_files" >&2
       exit 1
     fi
-    got=$(digest_folded "$ex_dest")
+    got=$(digest_folded "$2")
     [[ -n ${exfat_reference:-} ]] || exfat_reference=$got
     if [[ $got != "$exfat_reference" ]]; then
       echo "run.sh: $1 left other files on exFAT than Orvane's copy run" >&2
@@ -423,46 +417,38 @@ else
     exfat_fresh
     settle_disk
     orvane excopy.orvane copy "$ex_tree" "$ex_dest"
-    exfat_check excopy.orvane
+    exfat_check excopy.orvane "$ex_dest"
   }
   exfat_copy_cp() {
     exfat_fresh
     settle_disk
     timed excopy.cp batched cp "$ex_tree" "$ex_dest"
-    exfat_check excopy.cp
+    exfat_check excopy.cp "$ex_dest"
   }
-  exfat_move_step() {  # ID COMMAND...: a fresh copy of the tree on the disk, then the timed move
-    local id=$1 t0 t1 t2
-    shift
-    rm -rf "$ex_work"
-    cp -a "$ex_tree" "$ex_work"
+  exfat_copy_cp_keeping() {
     exfat_fresh
     settle_disk
-    if [[ $1 == orvane ]]; then
-      orvane "$id" move "$ex_work" "$ex_dest"
-    else
-      t0=$EPOCHREALTIME
-      "$@" "$ex_work" "$ex_dest"
-      t1=$EPOCHREALTIME
-      sync -f "$ex_dest"
-      t2=$EPOCHREALTIME
-      record "$id" "$(awk -v a="$t0" -v b="$t1" 'BEGIN{printf "%.6f", b-a}')"
-      record "$id"sync "$(awk -v a="$t0" -v b="$t2" 'BEGIN{printf "%.6f", b-a}')"
-    fi
-    if [[ -z ${exfat_checked[$id]:-} ]]; then
-      check_emptied "$ex_work"
-      exfat_check "$id"
-    fi
-    rm -rf "$ex_work"
+    timed excopy.cpkeep batched cp "$ex_tree" "$ex_dest" "${cp_keeping[@]}"
+    exfat_check excopy.cpkeep "$ex_dest"
   }
-  exfat_move_orvane() { exfat_move_step exmove.orvane orvane; }
-  exfat_move_mv() { exfat_move_step exmove.mv batched mv; }
+  exfat_dest() {  # ID: a fresh volume
+    exfat_fresh
+    move_dest=$ex_dest
+  }
+  exfat_move_orvane() { move_step exmove.orvane "$ex_work" orvane; }
+  exfat_move_mv() { move_step exmove.mv "$ex_work" batched mv; }
   note "copy run from $tmp_parent onto exFAT (FUSE), $exfat_files files"
-  interleave "$exfat_reps" exfat_copy_orvane exfat_copy_cp
+  interleave "$exfat_reps" exfat_copy_orvane exfat_copy_cp exfat_copy_cp_keeping
   note "move run from $tmp_parent onto exFAT (FUSE), $exfat_files files"
+  move_tree=$ex_tree move_fresh=exfat_dest move_check=exfat_check move_sync=1
   interleave "$exfat_reps" exfat_move_orvane exfat_move_mv
   exfat_unmount
   rm -f "$ex_image"
+
+  note "FUSE requests per file onto exFAT, $request_files files"
+  requests="$scratch/requests.md"
+  bash "$here/fuse_requests.sh" "$request_files" --no-build --build "$build" --tmp "$tmp_parent" \
+    --seed "$seed" --out "$requests" > /dev/null
 fi
 load_at_end=$(cut -d' ' -f1-3 /proc/loadavg)
 
@@ -519,14 +505,17 @@ if ((scan_big)); then
   row "scan, $scan_big files (s)" scan.big.orvane '`find -type f`' scan.big.find "<=" 1.25
 fi
 row "copy run, $files files (s)" copy.orvane 'batched `cp -t`' copy.cp "<=" 1.1
+row "copy run, $files files (s)" copy.orvane 'batched `cp --preserve=mode,timestamps -t`' copy.cpkeep "" ""
 row "copy run, $files files, 90 % sharing names (s)" same.orvane 'Orvane, unique names' same.unique "" ""
 row "copy run, $big_count × $big_mib MiB (MB/s)" big.orvane '`cp -t`' big.cp ">=" 0.9 rate "$big_bytes"
+row "copy run, $big_count × $big_mib MiB (MB/s)" big.orvane '`cp --preserve=mode,timestamps -t`' big.cpkeep "" "" rate "$big_bytes"
 row "move run, one file system (s)" move.orvane 'batched `mv -t`' move.mv "<=" 1.1
 row "move run, tmpfs to disk (s)" cross.orvane 'batched `mv -t`' cross.mv "<=" 1.5
 row "move run, tmpfs to disk (s)" cross.orvane 'batched `mv -t`, then `sync -f`' cross.mvsync "" ""
 row "list memory, $memory_items items (MiB)" memory.orvane 'bytes of the paths' memory.paths "<=" 1.5 memory
 if [[ -z $exfat_why ]]; then
   row "copy run onto exFAT (FUSE), $exfat_files files (s)" excopy.orvane 'batched `cp -t`' excopy.cp "" ""
+  row "copy run onto exFAT (FUSE), $exfat_files files (s)" excopy.orvane 'batched `cp --preserve=mode,timestamps -t`' excopy.cpkeep "" ""
   row "move run disk to exFAT (FUSE) (s)" exmove.orvane 'batched `mv -t`' exmove.mv "" ""
   row "move run disk to exFAT (FUSE) (s)" exmove.orvane 'batched `mv -t`, then `sync -f`' exmove.mvsync "" ""
 fi
@@ -588,8 +577,10 @@ mkdir -p "$(dirname "$out")"
   echo "- **Scan**: click 提取文件名 until the list box has laid out and painted its rows, against"
   echo "  \`find SRC -type f > /dev/null\`; the tree is warm (one run of each first, untimed)."
   echo "- **Copy run**: click 立即开始分类 into a fresh destination, against one \`mkdir -p\` of all"
-  echo "  folders and one \`xargs -0 cp -t FOLDER\` per folder of extension. Both destinations are"
-  echo "  compared (names and sizes) once. Before every step, \`sync -f\` writes back what the step"
+  echo "  folders and one \`xargs -0 cp -t FOLDER\` per folder of extension, and the same with"
+  echo "  \`cp --preserve=mode,timestamps\`, which keeps what Orvane keeps (mode and times): the"
+  echo "  first baseline shows what the whole run costs, the second what goes beyond that promise."
+  echo "  Every destination is compared with Orvane's (names and sizes) once. Before every step, \`sync -f\` writes back what the step"
   echo "  before left (untimed)."
   echo "- **Copy run, shared names**: the copy run of a tree of $files files in which 90 % take one"
   echo "  of 24 common names (copyright, Makefile, IMG_0001.JPG ...), against Orvane's own copy run"
@@ -605,10 +596,11 @@ mkdir -p "$(dirname "$out")"
     echo "- **exFAT**: the copy and the move run from the disk onto exFAT mounted through FUSE"
     echo "  (exfat-fuse $(dpkg-query -W -f='${Version}' exfat-fuse 2> /dev/null), a 1 GiB image on a loop device, made afresh by"
     echo "  \`mkfs.exfat\` before every step, untimed), $exfat_files files of the same kinds with UTF-8 names only"
-    echo "  ($(calc %.0f "$(summary_of "$ex_tree" data_bytes) / 1048576") MiB), against batched \`cp -t\` and \`mv -t\`; $exfat_reps repetitions. The"
+    echo "  ($(calc %.0f "$(summary_of "$ex_tree" data_bytes) / 1048576") MiB), against batched \`cp -t\`, \`cp --preserve=mode,timestamps -t\` and \`mv -t\`; $exfat_reps repetitions. The"
     echo "  destinations are compared by names (without case: exFAT ignores it) and sizes once."
-    echo "  The move copies across file systems: Orvane flushes the volume before it removes the"
-    echo "  sources, so \`mv -t\` then \`sync -f\` is shown too. No target is set for these lines."
+    echo "  The move copies across file systems: Orvane flushes each copy (\`fsync\`: a \`syncfs\` does"
+    echo "  not reach what a FUSE driver writes) before it removes its source, so \`mv -t\` then"
+    echo "  \`sync -f\` is shown too. No target is set for these lines."
   else
     echo "- **exFAT**: not measured in this run ($exfat_why)."
   fi
@@ -616,6 +608,16 @@ mkdir -p "$(dirname "$out")"
   echo "  until the rows are shown), timed inside the process, so the start of Qt is not in it; a"
   echo "  baseline's figure is its whole command line, its process starts included."
   echo
+  if [[ -s ${requests:-} ]]; then
+    echo "## FUSE requests per file"
+    echo
+    echo "What the exFAT driver is asked for each file a run copies or moves onto it, counted from"
+    echo "exfat-fuse's debug output (\`bench/fuse_requests.sh\`; counts, not times: the load of the"
+    echo "machine does not move them)."
+    echo
+    cat "$requests"
+    echo
+  fi
   echo "## Machine"
   echo
   echo "- CPU: $cpu, $(nproc) cores; $mem_gib GiB of memory; Linux $(uname -r)"

@@ -34,16 +34,8 @@ namespace orvane {
 namespace {
 
 using testing::FsKind;
+using testing::scratch_folder;
 using testing::TempDir;
-
-// The folder the images and mount points go in: the build's own when ctest says so.
-std::string scratch_folder() {
-  const char* set = std::getenv("ORVANE_FS_SCRATCH");
-  const char* tmp = std::getenv("TMPDIR");
-  const std::string folder = set && *set ? set : tmp && *tmp ? tmp : "/tmp";
-  testing::make_dirs(folder);
-  return folder;
-}
 
 // --- The file systems -------------------------------------------------------------------------
 

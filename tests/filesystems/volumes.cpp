@@ -1,5 +1,6 @@
 #include "tests/filesystems/volumes.h"
 
+#include <dirent.h>
 #include <fcntl.h>
 #include <linux/loop.h>
 #include <signal.h>
@@ -14,6 +15,9 @@
 #include <chrono>
 #include <cstdlib>
 #include <cstring>
+#include <fstream>
+#include <iterator>
+#include <sstream>
 #include <thread>
 
 #include "platform/posix_fd.h"
@@ -49,6 +53,7 @@ struct Recipe {
   const char* kernel_type;        // mounted by the kernel from a loop device, or null
   std::vector<std::string> fuse;  // FUSE program and options; device or image, mount point follow
   bool fuse_on_loop;              // the FUSE program reads a block device, not the image
+  std::vector<std::string> fsck = {};  // checker that repairs without asking; the device follows
 };
 
 Recipe recipe_of(FsKind kind) {
@@ -64,7 +69,8 @@ Recipe recipe_of(FsKind kind) {
     case FsKind::tmpfs:
       return {"tmpfs", 0, {}, "tmpfs", {}, false};
     case FsKind::exfat:
-      return {"exFAT", 64, {"mkfs.exfat"}, nullptr, {"mount.exfat-fuse"}, true};
+      return {
+          "exFAT", 64, {"mkfs.exfat"}, nullptr, {"mount.exfat-fuse"}, true, {"fsck.exfat", "-y"}};
     case FsKind::fat32:
       // fusefat mounts read-only unless told otherwise.
       return {"FAT32", 64, {"mkfs.vfat", "-F", "32"}, nullptr, {"fusefat", "-o", "rw+"}, false};
@@ -74,7 +80,54 @@ Recipe recipe_of(FsKind kind) {
   return {};
 }
 
+// The process of the FUSE program `program` that serves the mount at `at`: the one whose command
+// line names that program and ends with that folder. 0 when there is none.
+pid_t fuse_program_serving(const std::string& program, const std::string& at) {
+  DIR* proc = ::opendir("/proc");
+  if (!proc) return 0;
+  pid_t found = 0;
+  while (const dirent* e = ::readdir(proc)) {
+    char* end = nullptr;
+    const long pid = std::strtol(e->d_name, &end, 10);
+    if (pid <= 0 || *end != '\0') continue;
+    std::ifstream in("/proc/" + std::string(e->d_name) + "/cmdline", std::ios::binary);
+    const std::string line((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+    std::vector<std::string> args;
+    std::istringstream split(line);
+    for (std::string arg; std::getline(split, arg, '\0');) args.push_back(arg);
+    if (args.size() < 2 || args.back() != at) continue;
+    const std::string& first = args.front();
+    if (first == program || first.ends_with("/" + program)) {
+      found = static_cast<pid_t>(pid);
+      break;
+    }
+  }
+  ::closedir(proc);
+  return found;
+}
+
+// Whether process `pid` has ended (it may be a zombie nobody reaps yet: its files are closed).
+bool gone(pid_t pid) {
+  std::ifstream in("/proc/" + std::to_string(pid) + "/stat");
+  std::string stat;
+  if (!std::getline(in, stat)) return true;
+  const auto paren = stat.rfind(')');
+  return paren == std::string::npos || paren + 2 >= stat.size() || stat[paren + 2] == 'Z' ||
+         stat[paren + 2] == 'X';
+}
+
 }  // namespace
+
+std::string scratch_folder() {
+  const char* set = std::getenv("ORVANE_FS_SCRATCH");
+  const char* tmp = std::getenv("TMPDIR");
+  const std::string folder = set && *set ? set : tmp && *tmp ? tmp : "/tmp";
+  for (std::size_t at = 1; at != std::string::npos;) {
+    at = folder.find('/', at + 1);
+    ::mkdir(folder.substr(0, at).c_str(), 0777);
+  }
+  return folder;
+}
 
 std::string find_program(const std::string& name) {
   std::string dirs = "/usr/sbin:/sbin:/usr/bin:/bin";
@@ -88,12 +141,18 @@ std::string find_program(const std::string& name) {
   return {};
 }
 
-int run_program(const std::vector<std::string>& argv, const std::string& log, int seconds) {
+int run_program(const std::vector<std::string>& argv, const std::string& log, int seconds,
+                const std::vector<std::string>& environment) {
   const std::string program = find_program(argv.at(0));
   if (program.empty()) return -1;
   std::vector<char*> args;
   for (const std::string& a : argv) args.push_back(const_cast<char*>(a.c_str()));
   args.push_back(nullptr);
+  // The entries given come first: where a name is twice, the first one counts.
+  std::vector<char*> env;
+  for (const std::string& entry : environment) env.push_back(const_cast<char*>(entry.c_str()));
+  for (char** e = environ; *e; ++e) env.push_back(*e);
+  env.push_back(nullptr);
 
   const pid_t pid = ::fork();
   if (pid < 0) return -1;
@@ -105,7 +164,7 @@ int run_program(const std::vector<std::string>& argv, const std::string& log, in
       ::dup2(out, 2);
     }
     if (in >= 0) ::dup2(in, 0);
-    ::execv(program.c_str(), args.data());
+    ::execve(program.c_str(), args.data(), env.data());
     ::_exit(127);
   }
   const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(seconds);
@@ -186,13 +245,14 @@ Mount::~Mount() {
   ::umount2(at_.c_str(), MNT_DETACH);
 }
 
-std::unique_ptr<Volume> Volume::make(FsKind kind, const std::string& folder, std::string& why) {
+std::unique_ptr<Volume> Volume::make(FsKind kind, const std::string& folder, std::string& why,
+                                     const std::vector<std::string>& fuse_environment) {
   const Recipe r = recipe_of(kind);
   if (::geteuid() != 0) {
     why = std::string("mounting ") + r.name + " needs root";
     return nullptr;
   }
-  for (const auto* tool : {&r.mkfs, &r.fuse}) {
+  for (const auto* tool : {&r.mkfs, &r.fuse, &r.fsck}) {
     if (!tool->empty() && find_program(tool->front()).empty()) {
       why = tool->front() + " is not installed";
       return nullptr;
@@ -204,9 +264,8 @@ std::unique_ptr<Volume> Volume::make(FsKind kind, const std::string& folder, std
   }
 
   const std::string image = folder + "/image";
-  const std::string at = folder + "/mnt";
   const std::string log = folder + "/log";
-  ::mkdir(at.c_str(), 0755);
+  ::mkdir((folder + "/mnt").c_str(), 0755);
 
   if (r.image_mib > 0) {
     {
@@ -224,37 +283,80 @@ std::unique_ptr<Volume> Volume::make(FsKind kind, const std::string& folder, std
     }
   }
 
-  std::unique_ptr<Volume> volume(new Volume);
+  std::unique_ptr<Volume> volume(new Volume(kind, folder, fuse_environment));
   if (r.image_mib > 0 && (r.kernel_type || r.fuse_on_loop)) {
     volume->loop_ = LoopDevice::attach(image, why);
     if (!volume->loop_) return nullptr;
   }
-  const std::string device = volume->loop_ ? volume->loop_->path() : image;
+  if (!volume->mount(why)) return nullptr;
+  return volume;
+}
+
+bool Volume::mount(std::string& why) {
+  const Recipe r = recipe_of(kind_);
+  const std::string at = folder_ + "/mnt";
+  const std::string log = folder_ + "/log";
+  const std::string device = loop_ ? loop_->path() : folder_ + "/image";
 
   if (r.kernel_type) {
-    const char* source = kind == FsKind::tmpfs ? "tmpfs" : device.c_str();
-    const char* options = kind == FsKind::tmpfs ? "size=64m,mode=0755" : "";
+    const char* source = kind_ == FsKind::tmpfs ? "tmpfs" : device.c_str();
+    const char* options = kind_ == FsKind::tmpfs ? "size=64m,mode=0755" : "";
     if (::mount(source, at.c_str(), r.kernel_type, 0, options) != 0) {
       why = std::string("the kernel cannot mount ") + r.name + ": " + errno_text(errno);
-      return nullptr;
+      return false;
     }
-    volume->mount_ = std::make_unique<Mount>(at);
-    return volume;
+    mount_ = std::make_unique<Mount>(at);
+    return true;
   }
 
   std::vector<std::string> fuse = r.fuse;
   fuse.push_back(device);
   fuse.push_back(at);
-  const int status = run_program(fuse, log);
+  const int status = run_program(fuse, log, 60, fuse_environment_);
   // A program that failed may still have mounted: whatever is mounted is unmounted again.
   const bool mounted = wait_until_mounted(at);
-  if (mounted) volume->mount_ = std::make_unique<Mount>(at);
+  if (mounted) mount_ = std::make_unique<Mount>(at);
   if (status != 0 || !mounted) {
     why = r.fuse.front() + " did not mount " + r.name + " (exit " + std::to_string(status) +
           ", see " + log + ")";
-    return nullptr;
+    return false;
   }
-  return volume;
+  driver_ = fuse_program_serving(r.fuse.front(), at);
+  return true;
+}
+
+int Volume::plug_in_again(std::string& report, std::string& why) {
+  const Recipe r = recipe_of(kind_);
+  if (driver_ == 0 || r.fsck.empty()) {
+    why = std::string("no FUSE program or no checker known for ") + r.name;
+    return -1;
+  }
+  const auto deadline = std::chrono::steady_clock::now() + 10s;
+  while (!gone(driver_)) {
+    if (std::chrono::steady_clock::now() > deadline) {
+      why = "the FUSE program " + std::to_string(driver_) + " is still running";
+      return -1;
+    }
+    std::this_thread::sleep_for(5ms);
+  }
+  driver_ = 0;
+  // The connection is dead: the mount answers nothing and is detached at once.
+  ::umount2(mount_->path().c_str(), MNT_DETACH);
+  mount_.reset();
+
+  const std::string log = folder_ + "/fsck.log";
+  ::unlink(log.c_str());
+  std::vector<std::string> fsck = r.fsck;
+  fsck.push_back(loop_ ? loop_->path() : folder_ + "/image");
+  const int status = run_program(fsck, log);
+  std::ifstream in(log, std::ios::binary);
+  report.assign(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
+  if (status < 0) {
+    why = r.fsck.front() + " could not be run or did not end";
+    return -1;
+  }
+  if (!mount(why)) return -1;
+  return status;
 }
 
 }  // namespace orvane::testing

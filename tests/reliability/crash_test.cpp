@@ -1,18 +1,14 @@
-// Moving runs killed at random moments. The run is a program of its own (orvane_run_helper); the
-// test starts it over a fresh tree, kills it with SIGKILL after a seeded random delay, and checks
-// what the kill left: every file's bytes complete at its source or at its target, nothing else
-// but temporaries of copies. A second run over the same list must then end as usual and sort
-// everything.
-#include <fcntl.h>
+// Moving runs killed at moments spread over a clean run. The run is a program of its own
+// (orvane_run_helper); the test times clean runs, then starts the helper over a fresh tree again
+// and again, kills it with SIGKILL at seeded moments spread over that span, and checks what each
+// kill left: every file's bytes complete at its source or at its target, nothing else but
+// temporaries of copies. A second run over the same list must then end as usual and sort
+// everything. Most kills must land partway through the run, or the test proves little.
 #include <gtest/gtest.h>
-#include <sys/wait.h>
-#include <time.h>
-#include <unistd.h>
 
-#include <algorithm>
 #include <chrono>
 #include <cstdlib>
-#include <random>
+#include <iostream>
 #include <string>
 #include <vector>
 
@@ -20,6 +16,7 @@
 #include "sorting/run.h"
 #include "tests/closing_message.h"
 #include "tests/fake_controls.h"
+#include "tests/reliability/killed_runs.h"
 #include "tests/reliability/sorted_tree.h"
 #include "window/contract/texts.h"
 
@@ -45,56 +42,10 @@ testing::SortedTree crash_tree(const testing::RunPlaces& places) {
   return t;
 }
 
-struct Outcome {
-  bool started = false;  // the helper reported that its run begins
-  bool killed = false;
-  bool ended = false;              // exited with status 0 before the kill came
-  std::chrono::nanoseconds ran{};  // from the start of the run to the end of the process
-};
-
-// Starts the helper over `tree` and kills it `delay` after it reports that the run begins; a
-// negative delay lets it run to its end.
-Outcome run_helper(const testing::SortedTree& tree, const std::string& list_file,
-                   std::chrono::nanoseconds delay) {
-  int ready[2];
-  if (::pipe2(ready, O_CLOEXEC) != 0) return {};
-  const pid_t child = ::fork();
-  if (child == 0) {
-    // The copy dup2 makes is kept open across exec; a descriptor that is 3 already is not copied.
-    if (ready[1] == 3) {
-      ::fcntl(3, F_SETFD, 0);
-    } else {
-      ::dup2(ready[1], 3);
-    }
-    ::execl(ORVANE_RUN_HELPER, ORVANE_RUN_HELPER, tree.dst.c_str(), list_file.c_str(), "move",
-            static_cast<char*>(nullptr));
-    ::_exit(127);
-  }
-  ::close(ready[1]);
-  char byte;
-  const bool started = ::read(ready[0], &byte, 1) == 1;
-  const auto start = std::chrono::steady_clock::now();
-  ::close(ready[0]);
-  if (started && delay.count() >= 0) {
-    const struct timespec pause = {static_cast<time_t>(delay.count() / 1000000000),
-                                   static_cast<long>(delay.count() % 1000000000)};
-    ::nanosleep(&pause, nullptr);
-    ::kill(child, SIGKILL);
-  }
-  int status = 0;
-  ::waitpid(child, &status, 0);
-  Outcome o;
-  o.started = started;
-  o.ran = std::chrono::steady_clock::now() - start;
-  o.killed = WIFSIGNALED(status) && WTERMSIG(status) == SIGKILL;
-  o.ended = WIFEXITED(status) && WEXITSTATUS(status) == 0;
-  return o;
-}
-
-void write_list(const std::string& path, const std::vector<std::string>& items) {
-  std::string list;
-  for (const std::string& item : items) list += item + '\0';
-  testing::write_file(path, list);
+// The helper's command line for a moving run of `tree`.
+std::vector<std::string> helper_moving(const testing::SortedTree& tree,
+                                       const std::string& list_file) {
+  return {ORVANE_RUN_HELPER, tree.dst, list_file, "move"};
 }
 
 struct KilledRun : ::testing::TestWithParam<bool> {};
@@ -109,7 +60,6 @@ TEST_P(KilledRun, LeavesEveryFileWholeAtItsSourceOrTargetAndASecondRunFinishes) 
   const unsigned seed = seed_text ? static_cast<unsigned>(std::strtoul(seed_text, nullptr, 10))
                                   : 20261211u + (across ? 1u : 0u);
   std::cout << "seed " << seed << " (set ORVANE_CRASH_SEED to repeat another)\n";
-  std::mt19937 random(seed);
   testing::TempDir lists;
   const std::string list_file = lists / "items";
 
@@ -120,33 +70,33 @@ TEST_P(KilledRun, LeavesEveryFileWholeAtItsSourceOrTargetAndASecondRunFinishes) 
     testing::RunPlaces places(across);
     const testing::SortedTree tree = crash_tree(places);
     tree.write();
-    write_list(list_file, tree.items());
-    const Outcome o = run_helper(tree, list_file, std::chrono::nanoseconds(-1));
-    ASSERT_TRUE(o.started && o.ended);
+    testing::write_list(list_file, tree.items());
+    const testing::RunEnd end =
+        testing::run_killed(helper_moving(tree, list_file), std::chrono::nanoseconds(-1));
+    ASSERT_TRUE(end.started && end.ended);
     ASSERT_EQ(tree.damage(false, false), "");
-    spans.push_back(o.ran);
+    spans.push_back(end.ran);
   }
-  const std::chrono::nanoseconds span = *std::min_element(spans.begin(), spans.end());
+  const std::chrono::nanoseconds span = testing::shortest(spans);
 
   constexpr int kKills = 200;
-  int killed = 0, ended_first = 0, partway = 0, with_temporary = 0;
+  testing::KillMoments moments(span, kKills, seed);
+  testing::KillTally tally;
+  int with_temporary = 0;
   for (int i = 0; i < kKills; ++i) {
     testing::RunPlaces places(across);
     const testing::SortedTree tree = crash_tree(places);
     tree.write();
-    write_list(list_file, tree.items());
-    std::uniform_int_distribution<long long> pick(0, span.count() + span.count() / 10);
-    const std::chrono::nanoseconds delay(i % 20 == 0 ? 0 : pick(random));
-    SCOPED_TRACE("kill " + std::to_string(i) + " after " + std::to_string(delay.count()) + " ns");
+    testing::write_list(list_file, tree.items());
+    SCOPED_TRACE("kill " + std::to_string(i) + " after " + std::to_string(moments.at(i).count()) +
+                 " ns");
 
-    const Outcome o = run_helper(tree, list_file, delay);
-    ASSERT_TRUE(o.started);
-    ASSERT_TRUE(o.killed || o.ended);
-    killed += o.killed ? 1 : 0;
-    ended_first += o.ended ? 1 : 0;
+    const testing::RunEnd end = testing::run_killed(helper_moving(tree, list_file), moments.at(i));
+    ASSERT_TRUE(end.started);
+    ASSERT_TRUE(end.killed || end.ended);
     ASSERT_EQ(tree.damage(false, true), "") << "after the kill";
-    const std::size_t left = testing::files_under(tree.src).size();
-    partway += left > 0 && left < tree.files.size() ? 1 : 0;
+    tally.add(tree.progress(false), end);
+    moments.ran(end);
     with_temporary += testing::temporaries(tree.dst).empty() ? 0 : 1;
 
     // Files the killed run moved are no longer where the list says: the second run counts them.
@@ -171,9 +121,12 @@ TEST_P(KilledRun, LeavesEveryFileWholeAtItsSourceOrTargetAndASecondRunFinishes) 
       ASSERT_TRUE(testing::read_file(tree.dst + "/" + f.target) == f.content) << f.target;
     }
   }
-  std::cout << killed << " runs killed, " << ended_first << " ended before their kill; " << partway
-            << " kills left some files moved and some not, " << with_temporary
-            << " left a temporary\n";
+  std::cout << "moving " << (across ? "across two file systems" : "on one file system")
+            << ", a clean run " << span.count() / 1000 << " us (at last "
+            << moments.span().count() / 1000 << " us): " << tally.summary() << "; "
+            << with_temporary << " left a temporary\n";
+  EXPECT_TRUE(tally.mostly_partway())
+      << "most kills landed before the run changed anything or after its end: " << tally.summary();
 }
 
 INSTANTIATE_TEST_SUITE_P(Places, KilledRun, ::testing::Bool(), [](const auto& info) {

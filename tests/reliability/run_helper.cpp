@@ -2,9 +2,12 @@
 //
 //   orvane_run_helper DESTINATION LIST copy|move
 //
-// LIST holds the items separated by NUL bytes. When descriptor 3 is open, one byte is written to
-// it just before the run starts. Exit status 0 when the run ended with its message and the bar at
-// the item count, 1 when it did not, 2 on wrong arguments.
+// LIST holds the items separated by NUL bytes. When descriptor 3 is open, the time the run starts
+// is written to it just before it starts, and the time it ended once the file-system layer is
+// closed: each a line of decimal nanoseconds of CLOCK_MONOTONIC, which every process reads
+// alike. Exit status 0 when the run ended with its message and the bar at the item count, 1 when
+// it did not, 2 on wrong arguments.
+#include <time.h>
 #include <unistd.h>
 
 #include <fstream>
@@ -38,10 +41,19 @@ int main(int argc, char** argv) {
     at = end + 1;
   }
 
-  PosixFileSystem fs;
-  const char ready = 'r';
-  [[maybe_unused]] const auto n = ::write(3, &ready, 1);
-  分类文件(ui, fs);
+  const auto say_when = [] {
+    struct timespec now;
+    ::clock_gettime(CLOCK_MONOTONIC, &now);
+    const std::string line =
+        std::to_string(static_cast<long long>(now.tv_sec) * 1000000000LL + now.tv_nsec) + "\n";
+    [[maybe_unused]] const auto n = ::write(3, line.data(), line.size());
+  };
+  {
+    PosixFileSystem fs;
+    say_when();
+    分类文件(ui, fs);
+  }
+  say_when();
   const bool ended = ui.messages.size() == 1 && testing::headline(ui.messages[0]) == closing_headline(0) &&
                      ui.bar.position() == static_cast<int>(ui.items.size());
   return ended ? 0 : 1;

@@ -83,17 +83,45 @@ bool same_name_family(const std::string& rel, const std::string& target) {
   return folder_of(rel) == folder_of(target) && is_name_or_numbered(name_of(rel), name_of(target));
 }
 
-std::string SortedTree::placed_at(const SourceFile& f) const {
-  for (const std::string& rel : files_under(dst))
-    if (same_name_family(rel, f.target) && read_file(dst + "/" + rel) == f.content) return rel;
+SortedTree::Snapshot SortedTree::destination() const {
+  Snapshot out;
+  for (const std::string& rel : files_under(dst)) out[rel] = read_file(dst + "/" + rel);
+  return out;
+}
+
+std::string SortedTree::placed_in(const Snapshot& dst, const SourceFile& f) {
+  for (const auto& [rel, content] : dst)
+    if (same_name_family(rel, f.target) && content == f.content) return rel;
   return "";
 }
 
+std::string SortedTree::placed_at(const SourceFile& f) const {
+  return placed_in(destination(), f);
+}
+
 std::size_t SortedTree::unsorted(bool copying) const {
+  const Snapshot placed = destination();
   std::size_t n = 0;
   for (const SourceFile& f : files)
-    n += copying ? placed_at(f).empty() : read_file(src + "/" + f.rel) == f.content;
+    n += copying ? placed_in(placed, f).empty() : read_file(src + "/" + f.rel) == f.content;
   return n;
+}
+
+Progress SortedTree::progress(bool copying) const {
+  const Snapshot placed = destination();
+  Progress p;
+  for (const SourceFile& f : files) {
+    ++p.files;
+    const bool copied = !placed_in(placed, f).empty();
+    const bool at_source = read_file(src + "/" + f.rel) == f.content;
+    if (copying ? copied : !at_source)
+      ++p.finished;
+    else if (copied)
+      ++p.halfway;
+    else
+      ++p.untouched;
+  }
+  return p;
 }
 
 void SortedTree::write() const {
@@ -116,21 +144,21 @@ std::vector<std::string> SortedTree::items() const {
 std::string SortedTree::damage(bool copying, bool temporaries_allowed) const {
   std::string wrong;
   const auto note = [&wrong](const std::string& what) { wrong += what + "\n"; };
+  const Snapshot placed = destination();
 
   for (const SourceFile& f : files) {
     const std::string at_source = read_file(src + "/" + f.rel);
     if (at_source == f.content) continue;
     if (copying) note("copying changed or removed the source " + f.rel);
     if (at_source != "<missing>") note("source " + f.rel + " holds other bytes");
-    if (placed_at(f).empty()) note("lost: " + f.rel);
+    if (placed_in(placed, f).empty()) note("lost: " + f.rel);
   }
 
-  for (const std::string& rel : files_under(dst)) {
+  for (const auto& [rel, content] : placed) {
     if (name_of(rel).starts_with(PosixFileSystem::kTemporaryPrefix)) {
       if (!temporaries_allowed) note("temporary left: " + rel);
       continue;
     }
-    const std::string content = read_file(dst + "/" + rel);
     bool known = false;
     const auto old = old_targets.find(rel);
     if (old != old_targets.end() && old->second == content) known = true;

@@ -33,6 +33,16 @@ struct RunPlaces {
   explicit RunPlaces(bool across);
 };
 
+// How far a run got with the files of a tree: how many stand at each of its steps. A copied file
+// has one step, its complete copy placed (under its target or a numbered name); a moved file
+// two, the complete copy placed and then its source gone (one step when a rename moves it).
+struct Progress {
+  std::size_t files = 0;
+  std::size_t untouched = 0;  // no step done: the source as it was, no complete copy placed
+  std::size_t halfway = 0;    // moving: the complete copy placed, the source still there
+  std::size_t finished = 0;   // every step done
+};
+
 // The files of a tree, the files that stand at targets before the run, and the check.
 struct SortedTree {
   std::string src, dst;
@@ -56,6 +66,14 @@ struct SortedTree {
   // How many files the run did not carry out: not copied when copying, still at their source
   // when moving. The closing message must count as many.
   std::size_t unsorted(bool copying) const;
+  // Where a run (perhaps a killed one) left the files.
+  Progress progress(bool copying) const;
+
+ private:
+  // The files under the destination with their bytes, read once for a whole check.
+  using Snapshot = std::map<std::string, std::string>;
+  Snapshot destination() const;
+  static std::string placed_in(const Snapshot& dst, const SourceFile& f);
 };
 
 // True when the file name `found` is `name` or one of the numbered names the run gives a file of
