@@ -15,6 +15,7 @@
 #include <cerrno>
 #include <cstdio>
 #include <cstdlib>
+#include <ctime>
 #include <cstring>
 #include <map>
 #include <optional>
@@ -134,11 +135,17 @@ Reason copy_by_read_write(int in, int out) {
   }
 }
 
-// Copies all bytes of `in` (at offset 0) to the empty file `out`.
-Reason copy_contents(int in, int out, const struct stat& in_stat) {
+// Copies all bytes of `in` (at offset 0) to the empty file `out`: a clone of the source's blocks
+// where the file system shares them, else a copy inside the kernel, else through a buffer. A
+// way the kernel refuses is marked off in `ways` and not tried again for the same devices.
+Reason copy_contents(int in, int out, const struct stat& in_stat, CopyWays& ways) {
   // Some files report a size of 0 and still have contents (procfs and the like): read them.
   if (in_stat.st_size == 0) return copy_by_read_write(in, out);
-  if (::ioctl(out, FICLONE, in) == 0) return fine();
+  if (ways.clone) {
+    if (::ioctl(out, FICLONE, in) == 0) return fine();
+    ways.clone = false;
+  }
+  if (!ways.in_kernel) return copy_by_read_write(in, out);
   bool copied_any = false;
   for (;;) {
     const ssize_t n = ::copy_file_range(in, nullptr, out, nullptr, std::size_t{1} << 30, 0);
@@ -148,11 +155,49 @@ Reason copy_contents(int in, int out, const struct stat& in_stat) {
     }
     if (n == 0) return fine();
     if (errno == EINTR) continue;
-    if (!copied_any && retryable_copy_error(errno)) return copy_by_read_write(in, out);
+    if (!copied_any && retryable_copy_error(errno)) {
+      ways.in_kernel = false;
+      return copy_by_read_write(in, out);
+    }
     // Reading the source rarely fails where writing the target does not; the space, the
     // quota and the file size limit are the target's.
     return at_target(errno);
   }
+}
+
+// The process's file mode creation mask, read without setting it.
+mode_t current_umask() {
+  if (std::FILE* status = std::fopen("/proc/self/status", "re")) {
+    char line[256];
+    unsigned mask = 0;
+    bool found = false;
+    while (!found && std::fgets(line, sizeof line, status))
+      found = std::sscanf(line, "Umask: %o", &mask) == 1;
+    std::fclose(status);
+    if (found) return static_cast<mode_t>(mask);
+  }
+  const mode_t mask = ::umask(022);
+  ::umask(mask);
+  return mask;
+}
+
+// A new file in `folder` (which ends in its separator) under the temporary name kTemporaryPrefix
+// and six random characters, made exclusively with the permission bits `mode`; its path goes to
+// `path`. Not ok when none could be made (errno says why).
+Fd create_temporary(const std::string& folder, const char* prefix, mode_t mode,
+                    std::string& path) {
+  static std::uint64_t state = static_cast<std::uint64_t>(::getpid()) << 32 ^
+                               static_cast<std::uint64_t>(::time(nullptr));
+  constexpr char kLetters[] = "abcdefghijklmnopqrstuvwxyz0123456789";
+  for (int attempt = 0; attempt < 100; ++attempt) {
+    state = state * 6364136223846793005u + 1442695040888963407u;
+    path = folder + prefix;
+    std::uint64_t bits = state >> 16;
+    for (int i = 0; i < 6; ++i, bits /= 36) path += kLetters[bits % 36];
+    Fd made(::open(path.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, mode));
+    if (made.ok() || errno != EEXIST) return made;
+  }
+  return Fd();
 }
 
 struct Utf8 {
@@ -258,6 +303,8 @@ class PosixSearch final : public DirectorySearch {
   std::string prefix_;  // the folder's path with its separator: entry paths are prefix + name
 };
 
+PosixFileSystem::PosixFileSystem() : umask_(current_umask()) {}
+
 PosixFileSystem::~PosixFileSystem() {
   remove_moved_sources();
 }
@@ -349,8 +396,6 @@ Outcome PosixFileSystem::copy_file(const std::string& from, const std::string& t
 // file that stood there stays whole until then, and a failure leaves no partial file behind.
 Outcome PosixFileSystem::copy_replacing(const std::string& from, const std::string& to,
                                         Placement* placement) {
-  Placement made;
-  const auto placed = [&made] { return Outcome::done(FileId{made.device, made.inode}); };
   // Opening without blocking keeps a FIFO from stalling the run.
   Fd in(::open(from.c_str(), O_RDONLY | O_NONBLOCK | O_CLOEXEC | O_NOCTTY));
   if (!in.ok()) return Outcome::failed(at_source(errno));
@@ -368,18 +413,23 @@ Outcome PosixFileSystem::copy_replacing(const std::string& from, const std::stri
       return Outcome::failed(Why::kReadOnlyTarget);
   }
 
-  const Copy copy{in.get(), in_stat};
+  Placement made;
+  const Copy copy{in.get(), in_stat, folders_[folder_of(to)]};
+  const auto placed = [&] {
+    const FileId id{made.device, made.inode};
+    if (placement) *placement = std::move(made);
+    return Outcome::done(id);
+  };
+  const bool flush_later = placement != nullptr;
   if (target_free) {
-    if (const auto unnamed = copy_into_unnamed(copy, to, &made)) {
+    if (const auto unnamed = copy_into_unnamed(copy, to, made, flush_later)) {
       if (!unnamed->ok()) return Outcome::failed(*unnamed);
-      if (placement) *placement = made;
       return placed();
     }
     if (::lseek(in.get(), 0, SEEK_SET) != 0) return Outcome::failed(at_source(errno));
   }
-  if (const Reason named = copy_over_named(copy, to, &made); !named.ok())
+  if (const Reason named = copy_over_named(copy, to, made, flush_later); !named.ok())
     return Outcome::failed(named);
-  if (placement) *placement = made;
   return placed();
 }
 
@@ -389,51 +439,86 @@ Outcome PosixFileSystem::copy_replacing(const std::string& from, const std::stri
 // Nothing when this way is not open here (no unnamed files on this file system, or the name was
 // taken meanwhile), so that the caller takes the other way; else whether the copy was placed.
 std::optional<Reason> PosixFileSystem::copy_into_unnamed(const Copy& copy, const std::string& to,
-                                                         Placement* placement) {
-  Fd out(::open(folder_of(to).c_str(), O_TMPFILE | O_WRONLY | O_CLOEXEC, 0600));
+                                                         Placement& made, bool flush_later) {
+  Fd out(::open(folder_of(to).c_str(), O_TMPFILE | O_WRONLY | O_CLOEXEC,
+                copy.in_stat.st_mode & 0777));
   if (!out.ok()) return std::nullopt;
   struct stat out_stat;
   if (const Reason filled = fill(copy, out.get(), out_stat); !filled.ok()) return filled;
   const std::string self = "/proc/self/fd/" + std::to_string(out.get());
   if (::linkat(AT_FDCWD, self.c_str(), AT_FDCWD, to.c_str(), AT_SYMLINK_FOLLOW) != 0)
     return std::nullopt;
-  if (!out.close()) {
+  made.device = out_stat.st_dev;
+  made.inode = out_stat.st_ino;
+  if (flush_later && copy.folder.fuse) {
+    made.open_copy = std::move(out);
+  } else if (!out.close()) {
     const int e = errno;
     ::unlink(to.c_str());
     return at_target(e);
   }
-  if (placement) *placement = {out_stat.st_dev, out_stat.st_ino};
   return fine();
 }
 
 // The copy is written beside the target under a temporary name and renamed over it, so that an
-// old target stays whole until the new one is complete.
-Reason PosixFileSystem::copy_over_named(const Copy& copy, const std::string& to,
-                                        Placement* placement) {
-  std::string name = folder_of(to) + kTemporaryPrefix + "XXXXXX";
-  Fd out(::mkostemp(name.data(), O_CLOEXEC));
+// old target stays whole until the new one is complete. A copy to be flushed through its own
+// descriptor keeps it open across the rename; its close is checked once it is flushed.
+Reason PosixFileSystem::copy_over_named(const Copy& copy, const std::string& to, Placement& made,
+                                        bool flush_later) {
+  std::string name;
+  Fd out = create_temporary(folder_of(to), kTemporaryPrefix, copy.in_stat.st_mode & 0777, name);
   if (!out.ok()) return at_target(errno);
   Temporary temporary(name);
   struct stat out_stat;
   if (const Reason filled = fill(copy, out.get(), out_stat); !filled.ok()) return filled;
-  if (!out.close()) return at_target(errno);
+  const bool keep_open = flush_later && copy.folder.fuse;
+  if (!keep_open && !out.close()) return at_target(errno);
   if (::rename(temporary.path().c_str(), to.c_str()) != 0) return at_new_name(errno, to);
   temporary.keep();
-  if (placement) *placement = {out_stat.st_dev, out_stat.st_ino};
+  made.device = out_stat.st_dev;
+  made.inode = out_stat.st_ino;
+  if (keep_open) made.open_copy = std::move(out);
   return fine();
 }
 
-// Writes all of the source into `out`. The permission bits and times follow where the file
-// system takes them: FAT and exFAT refuse what their mount options cannot represent, and the
-// contents are what the user asked for.
+// Writes all of the source into `out`, made with the source's permission bits as the process's
+// mask let them through. The permission bits and times follow where the file system takes them:
+// the bits the mask took away are set again, except in a folder whose file system was found to
+// keep no bits at all (FAT, exFAT); the contents are what the user asked for. The first copy
+// into a folder learns what the folder's file system does.
 Reason PosixFileSystem::fill(const Copy& copy, int out, struct stat& out_stat) {
-  if (const Reason copied = copy_contents(copy.in, out, copy.in_stat); !copied.ok()) return copied;
-  if (::fchmod(out, copy.in_stat.st_mode & 07777) != 0)
-    (void)::fchmod(out, copy.in_stat.st_mode & 0777);
+  CopyWays& ways = ways_between(copy.in_stat.st_dev, copy.folder);
+  if (const Reason copied = copy_contents(copy.in, out, copy.in_stat, ways); !copied.ok())
+    return copied;
+  const mode_t wanted = copy.in_stat.st_mode & 07777;
+  mode_t expected = copy.in_stat.st_mode & 0777 & ~umask_;
+  if (copy.folder.keeps_modes && wanted != expected) {
+    if (::fchmod(out, wanted) == 0) {
+      expected = wanted;
+    } else if (::fchmod(out, wanted & 0777) == 0) {
+      expected = wanted & 0777;
+    }
+  }
   const struct timespec times[2] = {copy.in_stat.st_atim, copy.in_stat.st_mtim};
   (void)::futimens(out, times);
   if (::fstat(out, &out_stat) != 0) return at_target(errno);
+  if (!copy.folder.known) {
+    FolderFacts& facts = copy.folder;
+    facts.known = true;
+    facts.device = out_stat.st_dev;
+    facts.keeps_modes = (out_stat.st_mode & 07777) == expected;
+    struct statfs where;
+    facts.fuse = ::fstatfs(out, &where) == 0 && where.f_type == kFuseMagic;
+  }
   return fine();
+}
+
+CopyWays& PosixFileSystem::ways_between(dev_t from, const FolderFacts& to) {
+  if (!to.known) {
+    untried_ = CopyWays{};
+    return untried_;
+  }
+  return ways_[{from, to.device}];
 }
 
 // True when the target `to` that stands is the source: the same inode, or, on a FUSE file system
@@ -474,9 +559,13 @@ Outcome PosixFileSystem::move_file(const std::string& from, const std::string& t
   Placement placement;
   const Outcome copied = copy_replacing(from, to, &placement);
   if (copied.transfer != Transfer::kDone) return copied;
-  pending_.push_back({from, source.st_dev, source.st_ino, to, placement, folder_of(to)});
+  if (placement.open_copy.ok()) ++pending_open_;
+  pending_.push_back(
+      {from, source.st_dev, source.st_ino, to, std::move(placement), folder_of(to)});
   pending_bytes_ += static_cast<std::uint64_t>(source.st_size);
-  if (pending_.size() >= kBatchFiles || pending_bytes_ >= kBatchBytes) remove_moved_sources();
+  if (pending_.size() >= kBatchFiles || pending_bytes_ >= kBatchBytes ||
+      pending_open_ >= kBatchOpenCopies)
+    remove_moved_sources();
   return copied;
 }
 
@@ -497,18 +586,22 @@ void PosixFileSystem::remove_moved_sources() {
     flushed[p.placed.device] =
         folder.ok() && syncfs_reaches_files(folder.get()) && ::syncfs(folder.get()) == 0;
   }
-  for (const PendingRemoval& p : pending_) {
+  for (PendingRemoval& p : pending_) {
     const Reason removed = remove_source(p, flushed[p.placed.device]);
     if (!removed.ok()) kept_sources_.push_back({p.source, removed});
   }
   pending_.clear();
   pending_bytes_ = 0;
+  pending_open_ = 0;
 }
 
 // Removes the source of one move made by copying, once its copy is on disk, and only while the
 // copy still stands at the target and the source is still the file that was copied.
-Reason PosixFileSystem::remove_source(const PendingRemoval& p, bool flushed) {
-  if (!flushed) {
+Reason PosixFileSystem::remove_source(PendingRemoval& p, bool flushed) {
+  if (Fd& copy = p.placed.open_copy; copy.ok()) {
+    // Flushed through the descriptor it was written with; a close that fails may have lost it.
+    if (::fsync(copy.get()) != 0 || !copy.close()) return at_target(errno);
+  } else if (!flushed) {
     if (const Reason on_disk = flush_one(p.target); !on_disk.ok()) return on_disk;
   }
   struct stat source, copy;

@@ -11,10 +11,18 @@
 #include <vector>
 
 #include "platform/file_system.h"
+#include "platform/posix_fd.h"
 
 namespace orvane {
 
 class PosixSearch;
+
+// The ways of copying a file's bytes the kernel may offer between two file systems; one it
+// refused once is not tried again between them.
+struct CopyWays {
+  bool clone = true;      // FICLONE: the target shares the source's blocks
+  bool in_kernel = true;  // copy_file_range
+};
 
 class PosixFileSystem final : public FileSystem {
  public:
@@ -24,8 +32,11 @@ class PosixFileSystem final : public FileSystem {
   // Sources of moves made by copying are removed in batches, once their copies are on disk.
   static constexpr std::size_t kBatchFiles = 1024;
   static constexpr std::uint64_t kBatchBytes = std::uint64_t{512} << 20;
+  // On a FUSE file system each copy is flushed on its own, through the descriptor it was written
+  // with, kept open until then; a batch holds at most this many of them.
+  static constexpr std::size_t kBatchOpenCopies = 256;
 
-  PosixFileSystem() = default;
+  PosixFileSystem();
   PosixFileSystem(const PosixFileSystem&) = delete;
   PosixFileSystem& operator=(const PosixFileSystem&) = delete;
   ~PosixFileSystem() override;
@@ -56,23 +67,36 @@ class PosixFileSystem final : public FileSystem {
   friend class PosixSearch;
   void remember(const PosixSearch* search, const std::string& name, unsigned char type);
   void forget(const PosixSearch* search);
-  // The file a copy made, as it stood when it took the target's name.
+  // The file a copy made, as it stood when it took the target's name, and, where it is to be
+  // flushed through the descriptor it was written with, that descriptor.
   struct Placement {
     dev_t device = 0;
     ino_t inode = 0;
+    Fd open_copy;
   };
-  // One copy under way: the open source and what it is.
+  // What the layer learns about a folder it copies into from the first copy written there, so
+  // that it stops asking the file system what it already knows.
+  struct FolderFacts {
+    bool known = false;
+    dev_t device = 0;
+    bool keeps_modes = true;  // permission bits set on a file stay (not so on FAT and exFAT)
+    bool fuse = false;        // a FUSE file system: a flush of the file system misses the files
+  };
+  // One copy under way: the open source and what it is, and what is known of the target's folder.
   struct Copy {
     int in;
     const struct stat& in_stat;
+    FolderFacts& folder;
   };
   static constexpr long kFuseMagic = 0x65735546;
 
   Outcome copy_replacing(const std::string& from, const std::string& to, Placement* placement);
-  std::optional<Reason> copy_into_unnamed(const Copy& copy, const std::string& to,
-                                          Placement* placement);
-  Reason copy_over_named(const Copy& copy, const std::string& to, Placement* placement);
+  std::optional<Reason> copy_into_unnamed(const Copy& copy, const std::string& to, Placement& made,
+                                          bool flush_later);
+  Reason copy_over_named(const Copy& copy, const std::string& to, Placement& made,
+                         bool flush_later);
   Reason fill(const Copy& copy, int out, struct stat& out_stat);
+  CopyWays& ways_between(dev_t from, const FolderFacts& to);
   bool same_file(const std::string& from, const struct stat& from_stat, const std::string& to,
                  const struct stat& to_stat) const;
   static bool syncfs_reaches_files(int fd);
@@ -87,8 +111,13 @@ class PosixFileSystem final : public FileSystem {
     Placement placed;
     std::string target_folder;
   };
-  Reason remove_source(const PendingRemoval& p, bool flushed);
+  Reason remove_source(PendingRemoval& p, bool flushed);
 
+  const mode_t umask_;
+  std::map<std::string, FolderFacts> folders_;  // by the folder's path with its separator
+  std::map<std::pair<dev_t, dev_t>, CopyWays> ways_;
+  CopyWays untried_;  // for a folder not yet known
+  std::size_t pending_open_ = 0;
   const PosixSearch* last_search_ = nullptr;
   std::string last_name_;
   unsigned char last_type_ = 0;
