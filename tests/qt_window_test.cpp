@@ -11,14 +11,17 @@
 #include <QProgressBar>
 #include <QPushButton>
 #include <QTest>
+#include <QTimer>
 #include <QUrl>
+#include <chrono>
+#include <thread>
 
 #include "platform/file_system.h"
 #include "tests/dialog_doubles.h"
 #include "tests/posix_test_support.h"
+#include "window/contract/texts.h"
 #include "window/qt/label_widget.h"
 #include "window/qt/main_window.h"
-#include "window/contract/texts.h"
 
 namespace orvane {
 namespace {
@@ -53,9 +56,11 @@ struct QtWindow : ::testing::Test {
 
 TEST_F(QtWindow, ControlsStandAsTheTableSays) {
   EXPECT_EQ(window.windowTitle().toStdString(), kWindowCaption);
-  // Outer size, frame included; the client area gives up what the frame takes.
-  QTest::qWait(50);
-  EXPECT_EQ(window.frameGeometry().size(), QSize(kWindowWidth, kWindowHeight));
+  // Outer size, frame included; the client area gives up what the frame takes (fitted once the
+  // window manager's frame is known).
+  const QSize outer(kWindowWidth, kWindowHeight);
+  EXPECT_TRUE(QTest::qWaitFor([&] { return window.frameGeometry().size() == outer; }))
+      << window.frameGeometry().width() << "x" << window.frameGeometry().height();
   EXPECT_EQ(window.minimumSize(), window.maximumSize()) << "the frame does not resize";
   EXPECT_FALSE(window.windowFlags() & Qt::WindowMinimizeButtonHint);
   EXPECT_FALSE(window.windowFlags() & Qt::WindowMaximizeButtonHint);
@@ -237,6 +242,40 @@ TEST_F(QtWindow, AssistiveTechnologyReadsEveryControlAndTheChosenFolders) {
   window.set_caption(标签3, "");
   EXPECT_EQ(accessible_name(w(标签3)), "");
   EXPECT_EQ(accessible(w(标签3))->role(), QAccessible::Link);
+}
+
+// While a handler keeps itself alive, posted work of the window's own is done at most once per
+// interval, however often it is called, and no timer fires: whatever a timer would do (a button's
+// animated click, a dialog's delayed step) waits until the handler has returned.
+TEST_F(QtWindow, KeepAliveActsAtMostOncePerIntervalAndFiresNoTimer) {
+  QObject receiver;
+  int delivered = 0;
+  const auto post = [&] {
+    QMetaObject::invokeMethod(
+        &receiver, [&] { ++delivered; }, Qt::QueuedConnection);
+  };
+  bool timer_fired = false;
+  QTimer timer;
+  timer.setSingleShot(true);
+  QObject::connect(&timer, &QTimer::timeout, [&] { timer_fired = true; });
+  timer.start(1);
+  std::this_thread::sleep_for(std::chrono::milliseconds(20));
+
+  const auto first = std::chrono::steady_clock::now();
+  post();
+  window.keep_alive();
+  EXPECT_EQ(delivered, 1);
+  EXPECT_FALSE(timer_fired) << "a timer fired while the handler held the thread";
+  post();
+  window.keep_alive();
+  if (std::chrono::steady_clock::now() - first < kKeepAliveInterval)
+    EXPECT_EQ(delivered, 1) << "a second call within the interval did the work again";
+  std::this_thread::sleep_for(kKeepAliveInterval);
+  window.keep_alive();
+  EXPECT_EQ(delivered, 2);
+  EXPECT_FALSE(timer_fired);
+  // The timer was due all along: it fires once control is back in the event loop.
+  EXPECT_TRUE(QTest::qWaitFor([&] { return timer_fired; }));
 }
 
 TEST_F(QtWindow, ChooseExtractAndReadTheListBack) {

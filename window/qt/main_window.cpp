@@ -14,12 +14,12 @@
 #include <QStyleFactory>
 #include <QUrl>
 
+#include "window/contract/texts.h"
 #include "window/handlers/handlers.h"
 #include "window/qt/block_progress_bar.h"
 #include "window/qt/label_widget.h"
 #include "window/qt/list_model.h"
 #include "window/qt/outer_size.h"
-#include "window/contract/texts.h"
 
 namespace orvane {
 namespace {
@@ -71,7 +71,8 @@ void 启动窗口::build_controls() {
         button->setAutoDefault(false);
         button->setDefault(false);
         const 控件 id = control.id;
-        connect(button, &QPushButton::clicked, this, [this, id] { on_click(id, *this, fs_); });
+        connect(button, &QPushButton::clicked, this,
+                [this, id] { keep_alive_.run_handler([&] { on_click(id, *this, fs_); }); });
         w = button;
         break;
       }
@@ -223,7 +224,9 @@ void 启动窗口::message_box(const std::string& message, const std::string& de
   box.exec();
 }
 
-void 启动窗口::keep_alive() {}
+void 启动窗口::keep_alive() {
+  keep_alive_.tick();
+}
 
 std::string 启动窗口::browse_for_folder(const std::string& prompt) {
   if (browser_) return browser_(prompt);

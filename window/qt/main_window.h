@@ -9,6 +9,7 @@
 
 #include "platform/file_system.h"
 #include "window/contract/control_ops.h"
+#include "window/qt/keep_alive.h"
 
 class QApplication;
 class QCheckBox;
@@ -48,8 +49,7 @@ class 启动窗口 final : public QWidget, public ControlOps {
 
   // Stand-ins for the two dialogs (tests).
   using Browser = std::function<std::string(const std::string& prompt)>;
-  using Messenger =
-      std::function<void(const std::string& message, const std::string& details)>;
+  using Messenger = std::function<void(const std::string& message, const std::string& details)>;
   void replace_dialogs(Browser browser, Messenger messenger);
 
   QWidget* widget(控件 id) const { return widgets_[static_cast<std::size_t>(id)]; }
@@ -71,6 +71,7 @@ class 启动窗口 final : public QWidget, public ControlOps {
   int painted_fill_ = -1;
   Browser browser_;
   Messenger messenger_;
+  KeepAlive keep_alive_{*this};
 };
 
 }  // namespace orvane
