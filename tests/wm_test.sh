@@ -148,8 +148,10 @@ client_point() {
   echo "$((x + $1)) $((y + $2))"
 }
 
+# xdotool ends each command with a round trip, so the X server has moved the pointer before the
+# click; "mousemove --sync" would wait for a motion that never comes when the pointer is there.
 click_at() {
-  xdotool mousemove --sync "$1" "$2" click 1
+  xdotool mousemove "$1" "$2" click 1
 }
 
 # A control's rectangle in client coordinates, from the control table: left top width height.
@@ -220,13 +222,13 @@ case_geometry() {
   read -r left top _ <<<"${expected_outer/,/ }"
   local t
   read -r _ _ t _ < <(frame_extents "$wid")
-  xdotool mousemove --sync $((left + 200)) $((top + t / 2)) click --repeat 2 --delay 80 1
+  xdotool mousemove $((left + 200)) $((top + t / 2)) click --repeat 2 --delay 80 1
   settle
   outer_is_expected || fail "a double click on the caption bar made it $(outer_rect "$wid")"
   local right=$((left + window_width - 1)) bottom=$((top + window_height - 1))
-  xdotool mousemove --sync $right $bottom mousedown 1
+  xdotool mousemove $right $bottom mousedown 1
   for step in 10 20 40 60; do
-    xdotool mousemove --sync $((right + step)) $((bottom + step))
+    xdotool mousemove $((right + step)) $((bottom + step))
   done
   xdotool mouseup 1
   settle
@@ -352,6 +354,7 @@ case_modal_dialogs() {
   xdotool key Return
   chooser_closed() { [ "$(count_windows "$chooser")" -eq 0 ]; }
   wait_until chooser_closed || fail "the folder chooser did not close"
+  settle  # its loop may still take a click before the handler enables 提取文件名按钮
 
   click_at "$ex" "$ey"
   wait_until message_open || fail "extracting from an empty folder showed no message"

@@ -17,6 +17,7 @@
 #include <unistd.h>
 #include <xcb/xcb.h>
 
+#include <algorithm>
 #include <chrono>
 #include <cstdio>
 #include <cstdlib>
@@ -116,19 +117,26 @@ int close(xcb_connection_t* c, xcb_window_t window) {
 
 int wm_sync(xcb_connection_t* c, xcb_screen_t* screen, int timeout_ms) {
   const xcb_atom_t extents = atom(c, "_NET_FRAME_EXTENTS");
+  const xcb_atom_t request = atom(c, "_NET_REQUEST_FRAME_EXTENTS");
   const xcb_window_t probe = xcb_generate_id(c);
   const uint32_t mask = XCB_EVENT_MASK_PROPERTY_CHANGE;
   xcb_create_window(c, XCB_COPY_FROM_PARENT, probe, screen->root, 0, 0, 1, 1, 0,
                     XCB_WINDOW_CLASS_INPUT_OUTPUT, screen->root_visual, XCB_CW_EVENT_MASK, &mask);
-  send_client_message(c, screen->root,
-                      XCB_EVENT_MASK_SUBSTRUCTURE_NOTIFY | XCB_EVENT_MASK_SUBSTRUCTURE_REDIRECT,
-                      probe, atom(c, "_NET_REQUEST_FRAME_EXTENTS"), {0, 0, 0, 0, 0});
-  const Event set = wait_for(c, Clock::now() + std::chrono::milliseconds(timeout_ms),
-                             [&](xcb_generic_event_t* e) {
-                               if ((e->response_type & 0x7f) != XCB_PROPERTY_NOTIFY) return false;
-                               const auto* p = reinterpret_cast<xcb_property_notify_event_t*>(e);
-                               return p->window == probe && p->atom == extents;
-                             });
+  const auto deadline = Clock::now() + std::chrono::milliseconds(timeout_ms);
+  Event set;
+  // A window manager that has only just started may not yet listen on the root window, and a
+  // request sent then reaches nobody: it is sent again until one is answered.
+  while (!set && Clock::now() < deadline) {
+    send_client_message(c, screen->root,
+                        XCB_EVENT_MASK_SUBSTRUCTURE_NOTIFY | XCB_EVENT_MASK_SUBSTRUCTURE_REDIRECT,
+                        probe, request, {0, 0, 0, 0, 0});
+    set = wait_for(c, std::min(deadline, Clock::now() + std::chrono::milliseconds(200)),
+                   [&](xcb_generic_event_t* e) {
+                     if ((e->response_type & 0x7f) != XCB_PROPERTY_NOTIFY) return false;
+                     const auto* p = reinterpret_cast<xcb_property_notify_event_t*>(e);
+                     return p->window == probe && p->atom == extents;
+                   });
+  }
   xcb_destroy_window(c, probe);
   sync(c);
   if (!set) {
