@@ -6,12 +6,14 @@
 #include <QApplication>
 #include <QCheckBox>
 #include <QDesktopServices>
+#include <QLibraryInfo>
 #include <QListView>
 #include <QMouseEvent>
 #include <QProgressBar>
 #include <QPushButton>
 #include <QTest>
 #include <QTimer>
+#include <QTranslator>
 #include <QUrl>
 #include <chrono>
 #include <thread>
@@ -242,6 +244,23 @@ TEST_F(QtWindow, AssistiveTechnologyReadsEveryControlAndTheChosenFolders) {
   window.set_caption(标签3, "");
   EXPECT_EQ(accessible_name(w(标签3)), "");
   EXPECT_EQ(accessible(w(标签3))->role(), QAccessible::Link);
+}
+
+// Qt's translation for a right-to-left language would turn the application around; the window
+// stays as it is, its texts painted left to right ("保存到..." not "...保存到").
+TEST_F(QtWindow, ARightToLeftTranslationLeavesTheWindowAsItIs) {
+  window.set_caption(标签1, "/媒体/照片");
+  const QImage before = window.grab().toImage();
+  QTranslator arabic;
+  ASSERT_TRUE(
+      arabic.load(QStringLiteral("qt_ar"), QLibraryInfo::path(QLibraryInfo::TranslationsPath)))
+      << "Qt's translations (qt6-translations-l10n) are missing";
+  QCoreApplication::installTranslator(&arabic);
+  QCoreApplication::processEvents();
+  const QImage after = window.grab().toImage();
+  QCoreApplication::removeTranslator(&arabic);
+  EXPECT_EQ(QGuiApplication::layoutDirection(), Qt::LeftToRight);
+  EXPECT_TRUE(after == before) << "the window changed under a right-to-left translation";
 }
 
 // While a handler keeps itself alive, posted work of the window's own is done at most once per

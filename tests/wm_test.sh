@@ -22,7 +22,8 @@ if [ -z "${ORVANE_WM_SESSION:-}" ]; then
     command -v "$tool" >/dev/null || { echo "$tool is missing (bash scripts/deps.sh)"; exit 1; }
   done
   export ORVANE_WM_SESSION=1
-  exec xvfb-run -a -s "-screen 0 $5x24 -nolisten tcp" bash "$0" "$@"
+  # From a display number picked at random: tests that run beside these take the first free one.
+  exec xvfb-run -a -n $((100 + RANDOM % 900)) -s "-screen 0 $5x24 -nolisten tcp" bash "$0" "$@"
 fi
 
 program=$1 geometry_tool=$2 x_client=$3 wm=$4 screen=$5 case_name=$6

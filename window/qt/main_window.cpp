@@ -7,11 +7,14 @@
 #include <QFileDialog>
 #include <QIcon>
 #include <QKeyEvent>
+#include <QLibraryInfo>
 #include <QListView>
+#include <QLocale>
 #include <QMessageBox>
 #include <QProgressBar>
 #include <QPushButton>
 #include <QStyleFactory>
+#include <QTranslator>
 #include <QUrl>
 
 #include "window/contract/texts.h"
@@ -36,6 +39,17 @@ std::string bytes_of(const QString& path) {
 }  // namespace
 
 void prepare_application(QApplication& app) {
+  // Qt's own texts (the folder chooser's labels and buttons, the message box's OK) in the
+  // desktop's language, from Qt's translations where the system has them (Debian's
+  // qt6-translations-l10n); the program's own texts are not translated.
+  auto* qt_texts = new QTranslator(&app);
+  if (qt_texts->load(QLocale::system(), QStringLiteral("qt"), QStringLiteral("_"),
+                     QLibraryInfo::path(QLibraryInfo::TranslationsPath)))
+    app.installTranslator(qt_texts);
+  // Left to right whatever the desktop's language: a translation for a right-to-left one would
+  // otherwise turn the application around, and with it the way the program's own texts are
+  // painted (保存到... as ...保存到, a path's leading / at its end).
+  app.setLayoutDirection(Qt::LeftToRight);
   if (QStyle* classic = QStyleFactory::create(QStringLiteral("Windows"))) app.setStyle(classic);
   QFont font = QApplication::font();
   font.setPixelSize(12);

@@ -23,7 +23,8 @@ class ByteListModel;
 class LabelWidget;
 
 // The look every window of the program shares: the classic style (buttons and a progress bar
-// drawn in blocks, as on Windows) and a 12-pixel default font.
+// drawn in blocks, as on Windows) and a 12-pixel default font; and Qt's own texts in the dialogs
+// in the desktop's language, where Qt's translations for it are installed.
 void prepare_application(QApplication& app);
 
 class 启动窗口 final : public QWidget, public ControlOps {
