@@ -14,6 +14,9 @@
 #include <QProgressBar>
 #include <QPushButton>
 #include <QStyleFactory>
+#include <QTextBlockFormat>
+#include <QTextCursor>
+#include <QTextEdit>
 #include <QTranslator>
 #include <QUrl>
 
@@ -34,6 +37,23 @@ QString qt_text(std::string_view utf8) {
 std::string bytes_of(const QString& path) {
   const QByteArray bytes = QFile::encodeName(path);
   return std::string(bytes.constData(), static_cast<std::size_t>(bytes.size()));
+}
+
+// The details area Qt gives a message box is 100 pixels high and as wide as the message, and
+// wraps long paths into a block in which one entry does not stand out from the next. It is made
+// larger, and each entry's continued lines are indented under its first.
+void show_details_legibly(QMessageBox& box) {
+  constexpr int kDetailsWidth = 520, kDetailsHeight = 180, kContinuedIndent = 24;
+  auto* area = box.findChild<QTextEdit*>();
+  if (!area) return;
+  area->setMinimumWidth(kDetailsWidth);
+  area->setFixedHeight(kDetailsHeight);
+  QTextBlockFormat hanging;
+  hanging.setLeftMargin(kContinuedIndent);
+  hanging.setTextIndent(-kContinuedIndent);
+  QTextCursor all(area->document());
+  all.select(QTextCursor::Document);
+  all.mergeBlockFormat(hanging);
 }
 
 }  // namespace
@@ -233,7 +253,10 @@ void 启动窗口::message_box(const std::string& message, const std::string& de
   if (messenger_) return messenger_(message, details);
   QMessageBox box(QMessageBox::NoIcon, qt_text(kMessageTitle), QString::fromUtf8(message.c_str()),
                   QMessageBox::Ok);
-  if (!details.empty()) box.setDetailedText(QString::fromUtf8(details.c_str()));
+  if (!details.empty()) {
+    box.setDetailedText(QString::fromUtf8(details.c_str()));
+    show_details_legibly(box);
+  }
   box.setWindowModality(Qt::ApplicationModal);
   box.exec();
 }
