@@ -22,6 +22,7 @@
 #include "tests/dialog_doubles.h"
 #include "tests/posix_test_support.h"
 #include "window/contract/texts.h"
+#include "window/qt/block_progress_bar.h"
 #include "window/qt/label_widget.h"
 #include "window/qt/main_window.h"
 
@@ -244,6 +245,44 @@ TEST_F(QtWindow, AssistiveTechnologyReadsEveryControlAndTheChosenFolders) {
   window.set_caption(标签3, "");
   EXPECT_EQ(accessible_name(w(标签3)), "");
   EXPECT_EQ(accessible(w(标签3))->role(), QAccessible::Link);
+}
+
+// Records the fill each paint of the progress bar drew.
+class PaintWatcher : public QObject {
+ public:
+  explicit PaintWatcher(BlockProgressBar* bar) : bar_(bar) { bar->installEventFilter(this); }
+  bool eventFilter(QObject*, QEvent* event) override {
+    if (event->type() == QEvent::Paint) painted.push_back(bar_->filled_width());
+    return false;
+  }
+  std::vector<int> painted;
+
+ private:
+  BlockProgressBar* bar_;
+};
+
+// A handler holds the thread, so the bar is painted by set_position itself: at once each time the
+// part it fills changes, and not on a step that leaves it as it was.
+TEST_F(QtWindow, ProgressBarIsPaintedExactlyWhenItsFilledPartChanges) {
+  auto* bar = static_cast<BlockProgressBar*>(window.widget(进度条1));
+  PaintWatcher watcher(bar);
+  bar->repaint();
+  ASSERT_EQ(watcher.painted.size(), 1u);
+  int shown = watcher.painted.back();  // the fill last painted
+  for (const int maximum : {10000, 997, 7}) {
+    window.set_maximum(进度条1, maximum);
+    if (!watcher.painted.empty()) shown = watcher.painted.back();
+    for (int position = 0; position <= maximum; ++position) {
+      const std::size_t paints = watcher.painted.size();
+      window.set_position(进度条1, position);
+      const int fill = bar->filled_width();
+      ASSERT_EQ(watcher.painted.size() - paints, fill != shown ? 1u : 0u)
+          << "maximum " << maximum << ", position " << position << ", fill " << shown << " -> "
+          << fill;
+      shown = fill;
+    }
+    EXPECT_EQ(shown, bar->width() - 4) << "a full bar fills its inside";
+  }
 }
 
 // Qt's translation for a right-to-left language would turn the application around; the window

@@ -198,7 +198,7 @@ void 启动窗口::set_maximum(控件 id, int maximum) {
 
 void 启动窗口::set_position(控件 id, int position) {
   progress_.set_position(position);
-  auto* bar = static_cast<QProgressBar*>(widget(id));
+  auto* bar = static_cast<BlockProgressBar*>(widget(id));
   const int low = progress_.range_low(), high = progress_.range_high();
   const int shown = high > low ? progress_.shown() : low;
   // QProgressBar::setValue paints at once whenever it finds the change visible, by comparing with
@@ -209,14 +209,7 @@ void 启动窗口::set_position(控件 id, int position) {
   bar->setUpdatesEnabled(true);
   // Paint now, as the handler keeps the thread busy; but only when the filled part changes, so
   // that a run over many small files does not spend its time drawing the same bar.
-  const int fill =
-      high > low
-          ? static_cast<int>(static_cast<long long>(shown - low) * bar->width() / (high - low))
-          : 0;
-  if (fill != painted_fill_) {
-    painted_fill_ = fill;
-    bar->repaint();
-  }
+  bar->repaint_if_changed();
 }
 
 int 启动窗口::position(控件) const {

@@ -69,7 +69,6 @@ class 启动窗口 final : public QWidget, public ControlOps {
   std::array<QWidget*, 10> widgets_{};
   ByteListModel* list_model_ = nullptr;
   ProgressValues progress_;
-  int painted_fill_ = -1;
   Browser browser_;
   Messenger messenger_;
   KeepAlive keep_alive_{*this};
