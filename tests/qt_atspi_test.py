@@ -125,6 +125,9 @@ def expect_texts(where, found, expected, others):
 
 
 def start(locale, command):
+    # The accessibility bus and its registry, started on the session bus when first asked for,
+    # are up before the program looks for them.
+    pyatspi.Registry.getDesktop(0).childCount
     env = dict(os.environ, LANG=locale, QT_LINUX_ACCESSIBILITY_ALWAYS_ON="1")
     for variable in ("LANGUAGE", "LC_ALL", "LC_MESSAGES"):
         env.pop(variable, None)

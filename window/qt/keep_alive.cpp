@@ -40,6 +40,9 @@ KeepAlive::~KeepAlive() {
 }
 
 void KeepAlive::run_handler(const std::function<void()>& handler) {
+  // A click that reaches a button while a handler runs is its dispatcher's to drop; the outer
+  // handler's state stays as it is.
+  if (in_handler_) return handler();
   in_handler_ = true;
   handler();
   in_handler_ = false;
@@ -64,7 +67,7 @@ void KeepAlive::run_handler(const std::function<void()>& handler) {
 //   running (a button's animated click, a tooltip): nothing happens on a timer while the handler
 //   holds the thread, as before.
 // - Posted events are delivered: the list box's news of appended rows, the outer size's fit,
-//   assistive technology's queries. A deferred deletion runs only if it was asked for by an event
+//   assistive technology's requests (a press on a button clicks it on a timer, which waits). A deferred deletion runs only if it was asked for by an event
 //   loop that has ended, such as that of a dialog the handler has closed; nothing the handler's
 //   callers hold is deleted.
 void KeepAlive::tick() {
