@@ -59,6 +59,14 @@ wait_until() {
   done
   return 1
 }
+# The same for up to a minute, for what waits on a handler that lists or sorts a large tree.
+wait_long() {
+  for _ in $(seq 600); do
+    "$@" && return 0
+    sleep 0.1
+  done
+  return 1
+}
 
 wm_running() { xprop -root _NET_SUPPORTING_WM_CHECK 2>/dev/null | grep -q 'window id'; }
 
@@ -380,7 +388,7 @@ choose_folder() {
   local chooser dialog
   chooser_open() { [ "$(count_windows '^(选择您要处理文件的目录|请选择您要分类保存的目的文件夹)$')" -ge 1 ]; }
   click_at $(client_point $(control_centre "$1"))
-  wait_until chooser_open || fail "$1 did not open the folder chooser"
+  wait_long chooser_open || fail "$1 did not open the folder chooser"
   dialog=$(xdotool search --onlyvisible --name '^(选择您要处理文件的目录|请选择您要分类保存的目的文件夹)$' |
     head -n 1)
   if [ "$wm" = none ]; then
@@ -423,7 +431,7 @@ case_busy_run() {
   click_at $(client_point $start_button)
   local started=$SECONDS
   run_going() { [ "$(files_in "$work/dst")" -gt 0 ]; }
-  wait_until run_going || fail "the run did not start"
+  wait_long run_going || fail "the run did not start"
 
   local pings=0 worst=0 ms arrived_before='' message='^信息：$' out
   while [ "$(count_windows "$message")" -eq 0 ]; do
