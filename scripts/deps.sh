@@ -4,10 +4,14 @@ set -eu
 packages=(
   cmake ninja-build g++ pkg-config
   qt6-base-dev qt6-base-dev-tools libgl-dev libxcb1-dev
+  # Qt's own texts (the folder chooser, the message box's buttons) in the desktop's language.
+  qt6-translations-l10n
   googletest libgtest-dev libgmock-dev
   xvfb xauth xdotool x11-utils imagemagick
   openbox xfwm4 xfconf dbus-daemon
   fonts-noto-cjk
+  # The window as a screen reader reads it: the accessibility bus and its Python client.
+  at-spi2-core python3-pyatspi
   g++-mingw-w64-x86-64-posix wine wine64 locales
   clang-14 libclang-rt-14-dev
   dpkg-dev desktop-file-utils appstream nsis lintian

@@ -4,7 +4,9 @@
 #include <QAbstractButton>
 #include <QAbstractItemView>
 #include <QApplication>
+#include <QMessageBox>
 #include <QProgressBar>
+#include <QTimer>
 
 #include "platform/file_system.h"
 #include "window/qt/main_window.h"
@@ -87,6 +89,41 @@ TEST_F(QtControls, ProgressBarKeepsLimitedValuesAndShowsThemInItsRange) {
   auto* bar = static_cast<QProgressBar*>(window.widget(进度条1));
   window.set_maximum(进度条1, 0);
   EXPECT_NE(bar->minimum(), bar->maximum()) << "a 0..0 range would show a busy bar";
+}
+
+// The real message box, as the user gets it: titled 信息：, no icon, one OK button, the message;
+// details only when there are some, then all of them.
+TEST_F(QtControls, MessageBoxShowsItsDetailsOnlyWhenThereAreSome) {
+  struct Case {
+    std::string message, details;
+  };
+  const std::string long_path =
+      "/媒体/移动硬盘/" + std::string(40 * 3, 'x') + "/第一层/第二层/照片 0001.JPG";
+  for (const Case& c :
+       {Case{"恭喜您，分类完成", ""}, Case{"分类完成，但有 2 个文件未能复制或移动，它们仍在原处。",
+                                           long_path + "\n/home/用户/下载/copyright"}}) {
+    struct Seen {
+      bool shown = false;
+      QString title, text, details;
+      QMessageBox::Icon icon = QMessageBox::Information;
+      QList<QAbstractButton*> buttons;
+    } seen;
+    QTimer::singleShot(0, [&] {
+      auto* box = qobject_cast<QMessageBox*>(QApplication::activeModalWidget());
+      if (!box) return;
+      seen = {true,        box->windowTitle(), box->text(), box->detailedText(),
+              box->icon(), box->buttons()};
+      box->accept();
+    });
+    window.message_box(c.message, c.details);
+    ASSERT_TRUE(seen.shown) << "no modal message box";
+    EXPECT_EQ(seen.title.toStdString(), "信息：");
+    EXPECT_EQ(seen.text.toStdString(), c.message);
+    EXPECT_EQ(seen.icon, QMessageBox::NoIcon);
+    EXPECT_EQ(seen.details.toStdString(), c.details);
+    // Qt adds its Show Details... button only with details.
+    EXPECT_EQ(seen.buttons.size(), c.details.empty() ? 1 : 2);
+  }
 }
 
 TEST_F(QtControls, ButtonsAndCheckBox) {

@@ -6,19 +6,25 @@
 #include <QApplication>
 #include <QCheckBox>
 #include <QDesktopServices>
+#include <QLibraryInfo>
 #include <QListView>
 #include <QMouseEvent>
 #include <QProgressBar>
 #include <QPushButton>
 #include <QTest>
+#include <QTimer>
+#include <QTranslator>
 #include <QUrl>
+#include <chrono>
+#include <thread>
 
 #include "platform/file_system.h"
 #include "tests/dialog_doubles.h"
 #include "tests/posix_test_support.h"
+#include "window/contract/texts.h"
+#include "window/qt/block_progress_bar.h"
 #include "window/qt/label_widget.h"
 #include "window/qt/main_window.h"
-#include "window/contract/texts.h"
 
 namespace orvane {
 namespace {
@@ -61,9 +67,11 @@ struct QtWindow : ::testing::Test {
 
 TEST_F(QtWindow, ControlsStandAsTheTableSays) {
   EXPECT_EQ(window.windowTitle().toStdString(), kWindowCaption);
-  // Outer size, frame included; the client area gives up what the frame takes.
-  QTest::qWait(50);
-  EXPECT_EQ(window.frameGeometry().size(), QSize(kWindowWidth, kWindowHeight));
+  // Outer size, frame included; the client area gives up what the frame takes (fitted once the
+  // window manager's frame is known).
+  const QSize outer(kWindowWidth, kWindowHeight);
+  EXPECT_TRUE(QTest::qWaitFor([&] { return window.frameGeometry().size() == outer; }))
+      << window.frameGeometry().width() << "x" << window.frameGeometry().height();
   EXPECT_EQ(window.minimumSize(), window.maximumSize()) << "the frame does not resize";
   EXPECT_FALSE(window.windowFlags() & Qt::WindowMinimizeButtonHint);
   EXPECT_FALSE(window.windowFlags() & Qt::WindowMaximizeButtonHint);
@@ -242,6 +250,96 @@ TEST_F(QtWindow, AssistiveTechnologyReadsEveryControlAndTheChosenFolders) {
   window.set_caption(标签3, "");
   EXPECT_EQ(accessible_name(w(标签3)), "");
   EXPECT_EQ(accessible(w(标签3))->role(), QAccessible::Link);
+}
+
+// Records the fill each paint of the progress bar drew.
+class PaintWatcher : public QObject {
+ public:
+  explicit PaintWatcher(BlockProgressBar* bar) : bar_(bar) { bar->installEventFilter(this); }
+  bool eventFilter(QObject*, QEvent* event) override {
+    if (event->type() == QEvent::Paint) painted.push_back(bar_->filled_width());
+    return false;
+  }
+  std::vector<int> painted;
+
+ private:
+  BlockProgressBar* bar_;
+};
+
+// A handler holds the thread, so the bar is painted by set_position itself: at once each time the
+// part it fills changes, and not on a step that leaves it as it was.
+TEST_F(QtWindow, ProgressBarIsPaintedExactlyWhenItsFilledPartChanges) {
+  auto* bar = static_cast<BlockProgressBar*>(window.widget(进度条1));
+  PaintWatcher watcher(bar);
+  bar->repaint();
+  ASSERT_EQ(watcher.painted.size(), 1u);
+  int shown = watcher.painted.back();  // the fill last painted
+  for (const int maximum : {10000, 997, 7}) {
+    window.set_maximum(进度条1, maximum);
+    if (!watcher.painted.empty()) shown = watcher.painted.back();
+    for (int position = 0; position <= maximum; ++position) {
+      const std::size_t paints = watcher.painted.size();
+      window.set_position(进度条1, position);
+      const int fill = bar->filled_width();
+      ASSERT_EQ(watcher.painted.size() - paints, fill != shown ? 1u : 0u)
+          << "maximum " << maximum << ", position " << position << ", fill " << shown << " -> "
+          << fill;
+      shown = fill;
+    }
+    EXPECT_EQ(shown, bar->width() - 4) << "a full bar fills its inside";
+  }
+}
+
+// Qt's translation for a right-to-left language would turn the application around; the window
+// stays as it is, its texts painted left to right ("保存到..." not "...保存到").
+TEST_F(QtWindow, ARightToLeftTranslationLeavesTheWindowAsItIs) {
+  window.set_caption(标签1, "/媒体/照片");
+  const QImage before = window.grab().toImage();
+  QTranslator arabic;
+  ASSERT_TRUE(
+      arabic.load(QStringLiteral("qt_ar"), QLibraryInfo::path(QLibraryInfo::TranslationsPath)))
+      << "Qt's translations (qt6-translations-l10n) are missing";
+  QCoreApplication::installTranslator(&arabic);
+  QCoreApplication::processEvents();
+  const QImage after = window.grab().toImage();
+  QCoreApplication::removeTranslator(&arabic);
+  EXPECT_EQ(QGuiApplication::layoutDirection(), Qt::LeftToRight);
+  EXPECT_TRUE(after == before) << "the window changed under a right-to-left translation";
+}
+
+// While a handler keeps itself alive, posted work of the window's own is done at most once per
+// interval, however often it is called, and no timer fires: whatever a timer would do (a button's
+// animated click, a dialog's delayed step) waits until the handler has returned.
+TEST_F(QtWindow, KeepAliveActsAtMostOncePerIntervalAndFiresNoTimer) {
+  QObject receiver;
+  int delivered = 0;
+  const auto post = [&] {
+    QMetaObject::invokeMethod(
+        &receiver, [&] { ++delivered; }, Qt::QueuedConnection);
+  };
+  bool timer_fired = false;
+  QTimer timer;
+  timer.setSingleShot(true);
+  QObject::connect(&timer, &QTimer::timeout, [&] { timer_fired = true; });
+  timer.start(1);
+  std::this_thread::sleep_for(std::chrono::milliseconds(20));
+
+  const auto first = std::chrono::steady_clock::now();
+  post();
+  window.keep_alive();
+  EXPECT_EQ(delivered, 1);
+  EXPECT_FALSE(timer_fired) << "a timer fired while the handler held the thread";
+  post();
+  window.keep_alive();
+  if (std::chrono::steady_clock::now() - first < kKeepAliveInterval) {
+    EXPECT_EQ(delivered, 1) << "a second call within the interval did the work again";
+  }
+  std::this_thread::sleep_for(kKeepAliveInterval);
+  window.keep_alive();
+  EXPECT_EQ(delivered, 2);
+  EXPECT_FALSE(timer_fired);
+  // The timer was due all along: it fires once control is back in the event loop.
+  EXPECT_TRUE(QTest::qWaitFor([&] { return timer_fired; }));
 }
 
 TEST_F(QtWindow, ChooseExtractAndReadTheListBack) {

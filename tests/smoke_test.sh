@@ -8,12 +8,11 @@ inner=$(cat <<'INNER'
 set -u
 "$1" & pid=$!
 for _ in $(seq 100); do
-  wid=$(xdotool search --name '^OrvaneV1\.0' 2>/dev/null | head -n 1)
+  wid=$(xdotool search --onlyvisible --name '^OrvaneV1\.0' 2>/dev/null | head -n 1)
   [ -n "$wid" ] && break
   sleep 0.1
 done
 if [ -z "$wid" ]; then echo "no window appeared"; kill $pid; exit 1; fi
-sleep 0.3
 xdotool windowfocus --sync "$wid" 2>/dev/null || true
 xdotool key --window "$wid" Escape
 for _ in $(seq 100); do
@@ -26,4 +25,4 @@ echo "exit code $code"
 exit $code
 INNER
 )
-exec xvfb-run -a -s "-screen 0 1024x768x24" bash -c "$inner" smoke "$program"
+exec xvfb-run -a -n $((100 + RANDOM % 900)) -s "-screen 0 1024x768x24" bash -c "$inner" smoke "$program"

@@ -1,25 +1,35 @@
 #!/usr/bin/env bash
-# The real program under Xvfb with a real window manager, checked from outside as a user sees it:
-# through the X server (xwininfo, xprop), the pointer and the keyboard (xdotool) and the screen
-# (import).
+# The real program under Xvfb with a real window manager (or none), checked from outside as a
+# user sees it: through the X server (xwininfo, xprop), the pointer and the keyboard (xdotool), the
+# screen (import), and as a window manager sees it (orvane_x_client: pings, close requests).
 #
-#   wm_test.sh PROGRAM WINDOW-MANAGER WIDTHxHEIGHT CASE
+#   wm_test.sh PROGRAM GEOMETRY X-CLIENT WINDOW-MANAGER WIDTHxHEIGHT CASE
 #
-# CASE is one of the functions named case_* below. Every wait is bounded; a check that fails says
-# what it saw.
+# GEOMETRY is orvane_control_geometry, which prints the window size and the controls' places;
+# X-CLIENT is orvane_x_client. WINDOW-MANAGER is openbox, xfwm4 or none. CASE is one of the
+# functions named case_* below. Every wait is bounded and waits on an event, never a fixed time:
+# a check that something did not happen comes after a round trip through the program's event
+# queue and the window manager's (settle). A check that fails says what it saw, and with
+# ORVANE_FAILSHOT=FILE first saves the screen there.
 set -u
 
 if [ -z "${ORVANE_WM_SESSION:-}" ]; then
-  [ $# -eq 4 ] || { echo "usage: $0 PROGRAM WINDOW-MANAGER WIDTHxHEIGHT CASE"; exit 2; }
-  for tool in xvfb-run xdotool xprop xwininfo xmessage import compare "$2"; do
+  [ $# -eq 6 ] ||
+    { echo "usage: $0 PROGRAM GEOMETRY X-CLIENT WINDOW-MANAGER WIDTHxHEIGHT CASE"; exit 2; }
+  tools=(xvfb-run xdotool xprop xwininfo xmessage import compare)
+  [ "$4" = none ] || tools+=("$4")
+  for tool in "${tools[@]}"; do
     command -v "$tool" >/dev/null || { echo "$tool is missing (bash scripts/deps.sh)"; exit 1; }
   done
   export ORVANE_WM_SESSION=1
-  exec xvfb-run -a -s "-screen 0 $3x24 -nolisten tcp" bash "$0" "$@"
+  # From a display number picked at random: tests that run beside these take the first free one.
+  exec xvfb-run -a -n $((100 + RANDOM % 900)) -s "-screen 0 $5x24 -nolisten tcp" bash "$0" "$@"
 fi
 
-program=$1 wm=$2 screen=$3 case_name=$4
+program=$1 geometry_tool=$2 x_client=$3 wm=$4 screen=$5 case_name=$6
 screen_width=${screen%x*} screen_height=${screen#*x}
+geometry=$("$geometry_tool") || { echo "FAIL: $geometry_tool"; exit 1; }
+read -r window_width window_height < <(awk '$1 == "window" {print $2, $3}' <<<"$geometry")
 work=$(mktemp -d)
 # Neither the window manager nor the program reads the settings of the user running the tests.
 export HOME=$work/home XDG_CONFIG_HOME=$work/config XDG_RUNTIME_DIR=$work/run
@@ -37,6 +47,7 @@ trap cleanup EXIT
 
 fail() {
   echo "FAIL ($wm, $screen, $case_name): $*"
+  [ -z "${ORVANE_FAILSHOT:-}" ] || import -window root "$ORVANE_FAILSHOT"
   exit 1
 }
 
@@ -48,10 +59,19 @@ wait_until() {
   done
   return 1
 }
+# The same for up to a minute, for what waits on a handler that lists or sorts a large tree.
+wait_long() {
+  for _ in $(seq 600); do
+    "$@" && return 0
+    sleep 0.1
+  done
+  return 1
+}
 
 wm_running() { xprop -root _NET_SUPPORTING_WM_CHECK 2>/dev/null | grep -q 'window id'; }
 
 start_wm() {
+  [ "$wm" = none ] && return
   if [ "$wm" = openbox ]; then
     mkdir -p "$XDG_CONFIG_HOME/openbox"
     cp /etc/xdg/openbox/rc.xml "$XDG_CONFIG_HOME/openbox/rc.xml"
@@ -68,7 +88,18 @@ start_wm() {
   "${wm_env[@]}" "$wm" >"$work/wm.log" 2>&1 &
   pids+=($!)
   wait_until wm_running || fail "$wm did not start: $(cat "$work/wm.log")"
-  sleep 0.3
+  "$x_client" wm-sync >/dev/null || fail "$wm answers no requests: $(cat "$work/wm.log")"
+}
+
+# Waits until the program has handled every event that reached it before, and the window manager
+# every request that came of them: a round trip through the window manager, two through the
+# program's event queue (the first reply can come before the input read with it is delivered to
+# the widgets; the second comes from a later pass of the loop), and the window manager again.
+settle() {
+  if [ "$wm" != none ]; then "$x_client" wm-sync >/dev/null || fail "no answer from $wm"; fi
+  "$x_client" ping "$wid" >/dev/null || fail "the program did not answer a ping"
+  "$x_client" ping "$wid" >/dev/null || fail "the program did not answer a ping"
+  if [ "$wm" != none ]; then "$x_client" wm-sync >/dev/null || fail "no answer from $wm"; fi
 }
 
 start_program() {
@@ -107,7 +138,8 @@ outer_rect() {
   echo "$((x - l)),$((y - t)) $((w + l + r))x$((h + t + b))"
 }
 
-expected_outer="$(((screen_width - 560) / 2)),$(((screen_height - 437) / 2)) 560x437"
+expected_outer="$(((screen_width - window_width) / 2)),$(((screen_height - window_height) / 2))"
+expected_outer+=" ${window_width}x${window_height}"
 
 outer_is_expected() { [ "$(outer_rect "$wid")" = "$expected_outer" ]; }
 framed() { [ -n "$(frame_extents "$wid")" ]; }
@@ -125,16 +157,27 @@ client_point() {
   echo "$((x + $1)) $((y + $2))"
 }
 
+# xdotool ends each command with a round trip, so the X server has moved the pointer before the
+# click; "mousemove --sync" would wait for a motion that never comes when the pointer is there.
 click_at() {
-  xdotool mousemove "$1" "$2"
-  sleep 0.1
-  xdotool click 1
+  xdotool mousemove "$1" "$2" click 1
 }
 
-# Centres of the controls, from the control table (left + width / 2, top + height / 2).
-source_button="48 28"
-extract_button="50 310"
-check_box_mark="17 377"
+# A control's rectangle in client coordinates, from the control table: left top width height.
+control_rect() {
+  awk -v name="$1" '$1 == "control" && $2 == name {print $3, $4, $5, $6}' <<<"$geometry"
+}
+control_centre() {
+  local l t w h
+  read -r l t w h < <(control_rect "$1")
+  echo "$((l + w / 2)) $((t + h / 2))"
+}
+source_button=$(control_centre 原始目录按钮)
+extract_button=$(control_centre 提取文件名按钮)
+save_button=$(control_centre 保存到按钮)
+start_button=$(control_centre 开始分类按钮)
+# The check box's mark: a square at its left end, as tall as the box.
+check_box_mark=$(read -r l t _ h < <(control_rect 选择框1); echo "$((l + h / 2)) $((t + h / 2))")
 
 program_ends_with_0() {
   wait_until program_ended || fail "the program is still running"
@@ -152,8 +195,8 @@ case_geometry() {
   start_program
   wait_until framed || fail "the window manager did not frame the window"
   expect_outer_rect
-  sleep 1
-  expect_outer_rect
+  settle
+  outer_is_expected || fail "the outer rectangle moved on to $(outer_rect "$wid")"
 
   local hints client w h
   hints=$(xprop -id "$wid" WM_NORMAL_HINTS)
@@ -188,17 +231,17 @@ case_geometry() {
   read -r left top _ <<<"${expected_outer/,/ }"
   local t
   read -r _ _ t _ < <(frame_extents "$wid")
-  xdotool mousemove $((left + 200)) $((top + t / 2)) sleep 0.1 click --repeat 2 --delay 80 1
-  sleep 0.5
-  expect_outer_rect
-  xdotool mousemove $((left + 559)) $((top + 436)) sleep 0.1 mousedown 1
+  xdotool mousemove $((left + 200)) $((top + t / 2)) click --repeat 2 --delay 80 1
+  settle
+  outer_is_expected || fail "a double click on the caption bar made it $(outer_rect "$wid")"
+  local right=$((left + window_width - 1)) bottom=$((top + window_height - 1))
+  xdotool mousemove $right $bottom mousedown 1
   for step in 10 20 40 60; do
-    xdotool mousemove $((left + 559 + step)) $((top + 436 + step))
-    sleep 0.05
+    xdotool mousemove $((right + step)) $((bottom + step))
   done
   xdotool mouseup 1
-  sleep 0.5
-  expect_outer_rect
+  settle
+  outer_is_expected || fail "a drag of the corner made it $(outer_rect "$wid")"
   # Esc still ends it: the double-click and the drag did not leave it in some other state.
   xdotool key Escape
   program_ends_with_0
@@ -245,7 +288,7 @@ case_close_box() {
   local left top r t
   read -r left top _ <<<"${expected_outer/,/ }"
   read -r _ r t _ < <(frame_extents "$wid")
-  click_at $((left + 560 - r - close_box_from_right)) $((top + t / 2 + close_box_down))
+  click_at $((left + window_width - r - close_box_from_right)) $((top + t / 2 + close_box_down))
   program_ends_with_0
 }
 
@@ -257,7 +300,7 @@ case_focus_returns() {
   wait_until framed || fail "not framed"
   expect_outer_rect
   xdotool key --window "$wid" Tab Tab  # 原始目录按钮 -> 列表框1 -> 选择框1
-  sleep 0.3
+  settle
   xmessage -geometry +0+0 -name other "another window" &
   pids+=($!)
   other_active() {
@@ -275,12 +318,15 @@ case_focus_returns() {
   local mark="12x12+$((x - 6))+$((y - 6))"
   import -window root -crop "$mark" +repage "$work/before.png"
   xdotool key space
-  sleep 0.5
-  import -window root -crop "$mark" +repage "$work/after.png"
   local differing
-  differing=$(compare -metric AE "$work/before.png" "$work/after.png" null: 2>&1)
-  [ "${differing%% *}" -gt 10 ] ||
+  mark_changed() {
+    import -window root -crop "$mark" +repage "$work/after.png"
+    differing=$(compare -metric AE "$work/before.png" "$work/after.png" null: 2>&1)
+    [ "${differing%% *}" -gt 10 ]
+  }
+  wait_until mark_changed ||
     fail "Space after coming back did not tick the check box ($differing pixels changed)"
+  settle
   [ "$(count_windows '^选择您要处理文件的目录')" -eq 0 ] || fail "Space opened the folder chooser"
 }
 
@@ -300,7 +346,7 @@ case_modal_dialogs() {
   move_aside() {
     dialog=$(xdotool search --onlyvisible --name "$1" | head -n 1)
     xdotool windowmove --sync "$dialog" $((screen_width - 120)) $((screen_height - 120))
-    sleep 0.3
+    settle
   }
 
   click_at "$sx" "$sy"
@@ -308,7 +354,7 @@ case_modal_dialogs() {
   move_aside "$chooser"
   click_at "$sx" "$sy"
   click_at "$ex" "$ey"
-  sleep 0.5
+  settle
   [ "$(count_windows "$chooser")" -eq 1 ] || fail "a click opened a second folder chooser"
   # Choose an empty folder: extracting its file names then says so in a message box.
   mkdir -p "$work/empty"
@@ -317,13 +363,14 @@ case_modal_dialogs() {
   xdotool key Return
   chooser_closed() { [ "$(count_windows "$chooser")" -eq 0 ]; }
   wait_until chooser_closed || fail "the folder chooser did not close"
+  settle  # its loop may still take a click before the handler enables 提取文件名按钮
 
   click_at "$ex" "$ey"
   wait_until message_open || fail "extracting from an empty folder showed no message"
   move_aside "$message"
   click_at "$ex" "$ey"
   click_at "$sx" "$sy"
-  sleep 0.5
+  settle
   [ "$(count_windows "$message")" -eq 1 ] || fail "a click showed a second message box"
   [ "$(count_windows "$chooser")" -eq 0 ] || fail "a click opened the folder chooser"
   xdotool windowactivate --sync "$dialog"
@@ -335,11 +382,106 @@ case_modal_dialogs() {
   wait_until chooser_open || fail "the source button no longer opens the folder chooser"
 }
 
+# Chooses FOLDER in the folder chooser that a click on BUTTON (a control's name) opens: the chooser
+# opens with its file-name field focused.
+choose_folder() {
+  local chooser dialog
+  chooser_open() { [ "$(count_windows '^(选择您要处理文件的目录|请选择您要分类保存的目的文件夹)$')" -ge 1 ]; }
+  click_at $(client_point $(control_centre "$1"))
+  wait_long chooser_open || fail "$1 did not open the folder chooser"
+  dialog=$(xdotool search --onlyvisible --name '^(选择您要处理文件的目录|请选择您要分类保存的目的文件夹)$' |
+    head -n 1)
+  if [ "$wm" = none ]; then
+    xdotool windowfocus --sync "$dialog"
+  else
+    xdotool windowactivate --sync "$dialog"
+  fi
+  xdotool type --delay 5 "$2"
+  xdotool key Return
+  chooser_closed() { ! chooser_open; }
+  wait_until chooser_closed || fail "the folder chooser did not close"
+  # Its loop may still take a click before the handler enables the next button.
+  settle
+}
+
+files_in() { find "$1" -type f | wc -l; }
+
+# A long run as the window manager and the user see it. All through the run the program answers
+# _NET_WM_PING within a second. Esc, a click on 原始目录按钮 and a request to close, sent while it
+# runs, wait until it has ended: every file arrives, the closing message shows over the main
+# window, no folder chooser opens, and once the message is closed the close request is carried out
+# and the program ends with 0. Under a window manager the close box asks, and the window manager
+# pings as well.
+case_busy_run() {
+  start_wm
+  start_program
+  if [ "$wm" != none ]; then wait_until framed || fail "not framed"; fi
+  expect_outer_rect
+  local total=${ORVANE_BUSY_FILES:-20000} d
+  mkdir -p "$work/src" "$work/dst"
+  for d in $(seq -w $((total / 200))); do
+    mkdir "$work/src/$d"
+    (cd "$work/src/$d" && touch $(seq -f "f%03g.txt" 200))
+  done
+  choose_folder 原始目录按钮 "$work/src"
+  # A click on 保存到按钮 that comes while the scan still runs waits for it, and then finds the
+  # button enabled.
+  click_at $(client_point $extract_button)
+  choose_folder 保存到按钮 "$work/dst"
+  click_at $(client_point $start_button)
+  local started=$SECONDS
+  run_going() { [ "$(files_in "$work/dst")" -gt 0 ]; }
+  wait_long run_going || fail "the run did not start"
+
+  local pings=0 worst=0 ms arrived_before='' message='^信息：$' out
+  while [ "$(count_windows "$message")" -eq 0 ]; do
+    out=$("$x_client" ping "$wid" 1000) || fail "no ping reply within 1 s during the run: $out"
+    ms=${out#reply_ms=}
+    pings=$((pings + 1))
+    (( ${ms%.*} >= ${worst%.*} )) && worst=$ms
+    if [ $pings -eq 3 ]; then
+      arrived_before=$(files_in "$work/dst")
+      xdotool key Escape
+      click_at $(client_point $source_button)
+      if [ "$wm" = none ]; then
+        "$x_client" close "$wid"
+      else
+        local left top r t
+        read -r left top _ <<<"${expected_outer/,/ }"
+        read -r _ r t _ < <(frame_extents "$wid")
+        click_at $((left + window_width - r - close_box_from_right)) $((top + t / 2 + close_box_down))
+      fi
+    fi
+    (( SECONDS - started < 120 )) || fail "the run did not end within 120 s"
+  done
+  [ -n "$arrived_before" ] || fail "the run ended before Esc, a click and a close were sent"
+  [ "$arrived_before" -lt "$total" ] || fail "all files had arrived before Esc, a click and a close"
+  local arrived
+  arrived=$(files_in "$work/dst")
+  [ "$arrived" -eq "$total" ] || fail "$arrived of $total files arrived"
+  [ "$(count_windows '^OrvaneV1\.0')" -eq 1 ] || fail "the main window closed during the run"
+  [ "$(count_windows '^(选择您要处理文件的目录|请选择您要分类保存的目的文件夹)$')" -eq 0 ] ||
+    fail "the click during the run opened the folder chooser"
+  echo "run of $total files in about $((SECONDS - started)) s: $pings pings answered, the slowest" \
+    "in $worst ms; Esc, a click and a close sent at $arrived_before files"
+  program_ended && fail "the program ended with the closing message"
+  local box
+  box=$(xdotool search --onlyvisible --name "$message" | head -n 1)
+  if [ "$wm" = none ]; then
+    xdotool windowfocus --sync "$box"
+  else
+    xdotool windowactivate --sync "$box"
+  fi
+  xdotool key Return
+  program_ends_with_0
+}
+
 # Where the close box sits in each window manager's default theme: its centre's distance from the
 # inner edge of the right border, and from the middle of the top of the frame.
 case "$wm" in
   openbox) close_box_from_right=10 close_box_down=0 ;;
   xfwm4) close_box_from_right=12 close_box_down=0 ;;
+  none) ;;
   *) fail "no place known for the close box of $wm" ;;
 esac
 

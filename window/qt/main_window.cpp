@@ -7,20 +7,26 @@
 #include <QFileDialog>
 #include <QIcon>
 #include <QKeyEvent>
+#include <QLibraryInfo>
 #include <QListView>
+#include <QLocale>
 #include <QMessageBox>
 #include <QProgressBar>
 #include <QPushButton>
 #include <QStyleFactory>
+#include <QTextBlockFormat>
+#include <QTextCursor>
+#include <QTextEdit>
+#include <QTranslator>
 #include <QUrl>
 
+#include "window/contract/credit_page.h"
+#include "window/contract/texts.h"
 #include "window/handlers/handlers.h"
 #include "window/qt/block_progress_bar.h"
 #include "window/qt/label_widget.h"
 #include "window/qt/list_model.h"
 #include "window/qt/outer_size.h"
-#include "window/contract/credit_page.h"
-#include "window/contract/texts.h"
 
 namespace orvane {
 namespace {
@@ -34,9 +40,37 @@ std::string bytes_of(const QString& path) {
   return std::string(bytes.constData(), static_cast<std::size_t>(bytes.size()));
 }
 
+// The details area Qt gives a message box is 100 pixels high and as wide as the message, and
+// wraps long paths into a block in which one entry does not stand out from the next. It is made
+// larger, and each entry's continued lines are indented under its first.
+void show_details_legibly(QMessageBox& box) {
+  constexpr int kDetailsWidth = 520, kDetailsHeight = 180, kContinuedIndent = 24;
+  auto* area = box.findChild<QTextEdit*>();
+  if (!area) return;
+  area->setMinimumWidth(kDetailsWidth);
+  area->setFixedHeight(kDetailsHeight);
+  QTextBlockFormat hanging;
+  hanging.setLeftMargin(kContinuedIndent);
+  hanging.setTextIndent(-kContinuedIndent);
+  QTextCursor all(area->document());
+  all.select(QTextCursor::Document);
+  all.mergeBlockFormat(hanging);
+}
+
 }  // namespace
 
 void prepare_application(QApplication& app) {
+  // Qt's own texts (the folder chooser's labels and buttons, the message box's OK) in the
+  // desktop's language, from Qt's translations where the system has them (Debian's
+  // qt6-translations-l10n); the program's own texts are not translated.
+  auto* qt_texts = new QTranslator(&app);
+  if (qt_texts->load(QLocale::system(), QStringLiteral("qt"), QStringLiteral("_"),
+                     QLibraryInfo::path(QLibraryInfo::TranslationsPath)))
+    app.installTranslator(qt_texts);
+  // Left to right whatever the desktop's language: a translation for a right-to-left one would
+  // otherwise turn the application around, and with it the way the program's own texts are
+  // painted (保存到... as ...保存到, a path's leading / at its end).
+  app.setLayoutDirection(Qt::LeftToRight);
   if (QStyle* classic = QStyleFactory::create(QStringLiteral("Windows"))) app.setStyle(classic);
   QFont font = QApplication::font();
   font.setPixelSize(12);
@@ -72,7 +106,8 @@ void 启动窗口::build_controls() {
         button->setAutoDefault(false);
         button->setDefault(false);
         const 控件 id = control.id;
-        connect(button, &QPushButton::clicked, this, [this, id] { on_click(id, *this, fs_); });
+        connect(button, &QPushButton::clicked, this,
+                [this, id] { keep_alive_.run_handler([&] { on_click(id, *this, fs_); }); });
         w = button;
         break;
       }
@@ -167,7 +202,7 @@ void 启动窗口::set_maximum(控件 id, int maximum) {
 
 void 启动窗口::set_position(控件 id, int position) {
   progress_.set_position(position);
-  auto* bar = static_cast<QProgressBar*>(widget(id));
+  auto* bar = static_cast<BlockProgressBar*>(widget(id));
   const int low = progress_.range_low(), high = progress_.range_high();
   const int shown = high > low ? progress_.shown() : low;
   // QProgressBar::setValue paints at once whenever it finds the change visible, by comparing with
@@ -178,14 +213,7 @@ void 启动窗口::set_position(控件 id, int position) {
   bar->setUpdatesEnabled(true);
   // Paint now, as the handler keeps the thread busy; but only when the filled part changes, so
   // that a run over many small files does not spend its time drawing the same bar.
-  const int fill =
-      high > low
-          ? static_cast<int>(static_cast<long long>(shown - low) * bar->width() / (high - low))
-          : 0;
-  if (fill != painted_fill_) {
-    painted_fill_ = fill;
-    bar->repaint();
-  }
+  bar->repaint_if_changed();
 }
 
 int 启动窗口::position(控件) const {
@@ -222,12 +250,17 @@ void 启动窗口::message_box(const std::string& message, const std::string& de
   if (messenger_) return messenger_(message, details);
   QMessageBox box(QMessageBox::NoIcon, qt_text(kMessageTitle), QString::fromUtf8(message.c_str()),
                   QMessageBox::Ok);
-  if (!details.empty()) box.setDetailedText(QString::fromUtf8(details.c_str()));
+  if (!details.empty()) {
+    box.setDetailedText(QString::fromUtf8(details.c_str()));
+    show_details_legibly(box);
+  }
   box.setWindowModality(Qt::ApplicationModal);
   box.exec();
 }
 
-void 启动窗口::keep_alive() {}
+void 启动窗口::keep_alive() {
+  keep_alive_.tick();
+}
 
 std::string 启动窗口::browse_for_folder(const std::string& prompt) {
   if (browser_) return browser_(prompt);

@@ -9,6 +9,7 @@
 
 #include "platform/file_system.h"
 #include "window/contract/control_ops.h"
+#include "window/qt/keep_alive.h"
 
 class QApplication;
 class QCheckBox;
@@ -22,7 +23,8 @@ class ByteListModel;
 class LabelWidget;
 
 // The look every window of the program shares: the classic style (buttons and a progress bar
-// drawn in blocks, as on Windows) and a 12-pixel default font.
+// drawn in blocks, as on Windows) and a 12-pixel default font; and Qt's own texts in the dialogs
+// in the desktop's language, where Qt's translations for it are installed.
 void prepare_application(QApplication& app);
 
 class 启动窗口 final : public QWidget, public ControlOps {
@@ -48,8 +50,7 @@ class 启动窗口 final : public QWidget, public ControlOps {
 
   // Stand-ins for the two dialogs (tests).
   using Browser = std::function<std::string(const std::string& prompt)>;
-  using Messenger =
-      std::function<void(const std::string& message, const std::string& details)>;
+  using Messenger = std::function<void(const std::string& message, const std::string& details)>;
   void replace_dialogs(Browser browser, Messenger messenger);
 
   QWidget* widget(控件 id) const { return widgets_[static_cast<std::size_t>(id)]; }
@@ -68,9 +69,9 @@ class 启动窗口 final : public QWidget, public ControlOps {
   std::array<QWidget*, 10> widgets_{};
   ByteListModel* list_model_ = nullptr;
   ProgressValues progress_;
-  int painted_fill_ = -1;
   Browser browser_;
   Messenger messenger_;
+  KeepAlive keep_alive_{*this};
 };
 
 }  // namespace orvane
