@@ -260,6 +260,49 @@ if ((same_sorted != $(summary_of "$same_tree" files))); then
 fi
 rm -rf "$dest_o" "$dest_b" "$same_tree"
 
+# Failures ---------------------------------------------------------------------------------------
+# A run in which every item fails, each the same way (its extension's folder is blocked by a file
+# of that name, as on a destination that already holds such files), so that the closing message
+# names the first ten and the details list them all, against the same run into an empty
+# destination, where every item is sorted: recording why, and saying so, must not make a run
+# slower than doing the work.
+fail_files=$((ci ? 500 : 5000))
+fail_tree="$scratch/failing"
+note "writing $fail_files files into $fail_tree"
+generate "$fail_tree" "$scratch/fail-groups" --files "$fail_files"
+blocked_destination() {
+  fresh "$dest_o"
+  local g name
+  for g in "$scratch"/fail-groups/*.dir; do
+    name=$(< "$g")
+    if [[ -n $name ]]; then : > "$dest_o/$name"; fi
+  done
+}
+failing_orvane() {
+  blocked_destination
+  settle_disk
+  orvane fail.orvane copy "$fail_tree" "$dest_o"
+}
+sorting_orvane() {
+  fresh "$dest_b"
+  settle_disk
+  orvane fail.sorted copy "$fail_tree" "$dest_b"
+}
+note "copy run, $fail_files files that all fail"
+interleave "$reps" failing_orvane sorting_orvane
+# Every item but those without extension (they go into the destination itself) failed, and the
+# closing message said so.
+fail_left=$(sed -n 's/^fail\.orvane: .* left=\([0-9]*\).*/\1/p' "$log" | tail -1)
+fail_rooted=0
+for g in "$scratch"/fail-groups/*.dir; do
+  [[ -n $(< "$g") ]] || fail_rooted=$(tr -cd '\0' < "${g%.dir}.lst" | wc -c)
+done
+if ((fail_left != $(summary_of "$fail_tree" files) - fail_rooted)); then
+  echo "run.sh: the failing run left $fail_left files, not every file with an extension" >&2
+  exit 1
+fi
+rm -rf "$dest_o" "$dest_b" "$fail_tree"
+
 # Large files ------------------------------------------------------------------------------------
 load_groups "$scratch/big-groups"
 big_orvane() {
@@ -504,19 +547,20 @@ row "scan, $files files (s)" scan.main.orvane '`find -type f`' scan.main.find "<
 if ((scan_big)); then
   row "scan, $scan_big files (s)" scan.big.orvane '`find -type f`' scan.big.find "<=" 1.25
 fi
-row "copy run, $files files (s)" copy.orvane 'batched `cp -t`' copy.cp "<=" 1.1
+row "copy run, $files files (s)" copy.orvane 'batched `cp -t`' copy.cp "<=" 1.0
 row "copy run, $files files (s)" copy.orvane 'batched `cp --preserve=mode,timestamps -t`' copy.cpkeep "" ""
 row "copy run, $files files, 90 % sharing names (s)" same.orvane 'Orvane, unique names' same.unique "" ""
+row "copy run, $fail_files files, all failing (s)" fail.orvane 'Orvane, all sorted' fail.sorted "<=" 1.05
 row "copy run, $big_count × $big_mib MiB (MB/s)" big.orvane '`cp -t`' big.cp ">=" 0.9 rate "$big_bytes"
 row "copy run, $big_count × $big_mib MiB (MB/s)" big.orvane '`cp --preserve=mode,timestamps -t`' big.cpkeep "" "" rate "$big_bytes"
 row "move run, one file system (s)" move.orvane 'batched `mv -t`' move.mv "<=" 1.1
-row "move run, tmpfs to disk (s)" cross.orvane 'batched `mv -t`' cross.mv "<=" 1.5
-row "move run, tmpfs to disk (s)" cross.orvane 'batched `mv -t`, then `sync -f`' cross.mvsync "" ""
+row "move run, tmpfs to disk (s)" cross.orvane 'batched `mv -t`' cross.mv "" ""
+row "move run, tmpfs to disk (s)" cross.orvane 'batched `mv -t`, then `sync -f`' cross.mvsync "<=" 1.2
 row "list memory, $memory_items items (MiB)" memory.orvane 'bytes of the paths' memory.paths "<=" 1.5 memory
 if [[ -z $exfat_why ]]; then
   row "copy run onto exFAT (FUSE), $exfat_files files (s)" excopy.orvane 'batched `cp -t`' excopy.cp "" ""
-  row "copy run onto exFAT (FUSE), $exfat_files files (s)" excopy.orvane 'batched `cp --preserve=mode,timestamps -t`' excopy.cpkeep "" ""
-  row "move run disk to exFAT (FUSE) (s)" exmove.orvane 'batched `mv -t`' exmove.mv "" ""
+  row "copy run onto exFAT (FUSE), $exfat_files files (s)" excopy.orvane 'batched `cp --preserve=mode,timestamps -t`' excopy.cpkeep "<=" 1.25
+  row "move run disk to exFAT (FUSE) (s)" exmove.orvane 'batched `mv -t`' exmove.mv "<=" 1.5
   row "move run disk to exFAT (FUSE) (s)" exmove.orvane 'batched `mv -t`, then `sync -f`' exmove.mvsync "" ""
 fi
 

@@ -120,8 +120,9 @@ bool write_all(int fd, const char* data, std::size_t size) {
   return true;
 }
 
-Reason copy_by_read_write(int in, int out) {
-  std::vector<char> buffer(1 << 18);
+// Copies through `buffer`, which the layer keeps from copy to copy.
+Reason copy_by_read_write(int in, int out, std::vector<char>& buffer) {
+  if (buffer.empty()) buffer.resize(std::size_t{1} << 18);
   for (;;) {
     const ssize_t n = ::read(in, buffer.data(), buffer.size());
     if (n < 0) {
@@ -138,14 +139,15 @@ Reason copy_by_read_write(int in, int out) {
 // Copies all bytes of `in` (at offset 0) to the empty file `out`: a clone of the source's blocks
 // where the file system shares them, else a copy inside the kernel, else through a buffer. A
 // way the kernel refuses is marked off in `ways` and not tried again for the same devices.
-Reason copy_contents(int in, int out, const struct stat& in_stat, CopyWays& ways) {
+Reason copy_contents(int in, int out, const struct stat& in_stat, CopyWays& ways,
+                     std::vector<char>& buffer) {
   // Some files report a size of 0 and still have contents (procfs and the like): read them.
-  if (in_stat.st_size == 0) return copy_by_read_write(in, out);
+  if (in_stat.st_size == 0) return copy_by_read_write(in, out, buffer);
   if (ways.clone) {
     if (::ioctl(out, FICLONE, in) == 0) return fine();
     ways.clone = false;
   }
-  if (!ways.in_kernel) return copy_by_read_write(in, out);
+  if (!ways.in_kernel) return copy_by_read_write(in, out, buffer);
   bool copied_any = false;
   for (;;) {
     const ssize_t n = ::copy_file_range(in, nullptr, out, nullptr, std::size_t{1} << 30, 0);
@@ -157,7 +159,7 @@ Reason copy_contents(int in, int out, const struct stat& in_stat, CopyWays& ways
     if (errno == EINTR) continue;
     if (!copied_any && retryable_copy_error(errno)) {
       ways.in_kernel = false;
-      return copy_by_read_write(in, out);
+      return copy_by_read_write(in, out, buffer);
     }
     // Reading the source rarely fails where writing the target does not; the space, the
     // quota and the file size limit are the target's.
@@ -376,12 +378,21 @@ std::optional<FileId> PosixFileSystem::identity(const std::string& path) {
   return FileId{static_cast<std::uint64_t>(st.st_dev), static_cast<std::uint64_t>(st.st_ino)};
 }
 
+// A run asks for its extension's folder with every item: once a folder is known to stand at a
+// path, a later "it exists" is taken for that folder without asking again what it is.
 Reason PosixFileSystem::create_folder(const std::string& path) {
-  if (::mkdir(path.c_str(), 0777) == 0) return fine();
+  if (::mkdir(path.c_str(), 0777) == 0) {
+    made_folders_.insert(path);
+    return fine();
+  }
   const int e = errno;
   if (e == EEXIST) {
+    if (made_folders_.count(path)) return fine();
     struct stat st;
-    if (::stat(path.c_str(), &st) == 0 && S_ISDIR(st.st_mode)) return fine();
+    if (::stat(path.c_str(), &st) == 0 && S_ISDIR(st.st_mode)) {
+      made_folders_.insert(path);
+      return fine();
+    }
     return {Why::kFolderBlocked, e};
   }
   return at_new_name(e, collapsed(path));
@@ -414,6 +425,9 @@ Outcome PosixFileSystem::copy_replacing(const std::string& from, const std::stri
   }
 
   Placement made;
+  made.source_device = in_stat.st_dev;
+  made.source_inode = in_stat.st_ino;
+  made.source_size = static_cast<std::uint64_t>(in_stat.st_size);
   const Copy copy{in.get(), in_stat, folders_[folder_of(to)]};
   const auto placed = [&] {
     const FileId id{made.device, made.inode};
@@ -488,7 +502,7 @@ Reason PosixFileSystem::copy_over_named(const Copy& copy, const std::string& to,
 // into a folder learns what the folder's file system does.
 Reason PosixFileSystem::fill(const Copy& copy, int out, struct stat& out_stat) {
   CopyWays& ways = ways_between(copy.in_stat.st_dev, copy.folder);
-  if (const Reason copied = copy_contents(copy.in, out, copy.in_stat, ways); !copied.ok())
+  if (const Reason copied = copy_contents(copy.in, out, copy.in_stat, ways, buffer_); !copied.ok())
     return copied;
   const mode_t wanted = copy.in_stat.st_mode & 07777;
   mode_t expected = copy.in_stat.st_mode & 0777 & ~umask_;
@@ -554,15 +568,12 @@ Outcome PosixFileSystem::move_file(const std::string& from, const std::string& t
   // The copy that stands in for the move; it says why when it cannot be made. The source is
   // removed only once the copy is on disk (finish_moves), and only if the copy and the source are
   // still what they were.
-  struct stat source;
-  if (::lstat(from.c_str(), &source) != 0) return Outcome::failed(at_source(errno));
   Placement placement;
   const Outcome copied = copy_replacing(from, to, &placement);
   if (copied.transfer != Transfer::kDone) return copied;
   if (placement.open_copy.ok()) ++pending_open_;
-  pending_.push_back(
-      {from, source.st_dev, source.st_ino, to, std::move(placement), folder_of(to)});
-  pending_bytes_ += static_cast<std::uint64_t>(source.st_size);
+  pending_bytes_ += placement.source_size;
+  pending_.push_back({from, to, std::move(placement), folder_of(to)});
   if (pending_.size() >= kBatchFiles || pending_bytes_ >= kBatchBytes ||
       pending_open_ >= kBatchOpenCopies)
     remove_moved_sources();
@@ -604,10 +615,12 @@ Reason PosixFileSystem::remove_source(PendingRemoval& p, bool flushed) {
   } else if (!flushed) {
     if (const Reason on_disk = flush_one(p.target); !on_disk.ok()) return on_disk;
   }
+  // The source is the file that was read (a listed link: the file it leads to); what goes is the
+  // listed name.
   struct stat source, copy;
   if (::lstat(p.target.c_str(), &copy) != 0 || copy.st_dev != p.placed.device ||
-      copy.st_ino != p.placed.inode || ::lstat(p.source.c_str(), &source) != 0 ||
-      source.st_dev != p.source_device || source.st_ino != p.source_inode)
+      copy.st_ino != p.placed.inode || ::stat(p.source.c_str(), &source) != 0 ||
+      source.st_dev != p.placed.source_device || source.st_ino != p.placed.source_inode)
     return {Why::kChangedAfterCopy, 0};
   if (::unlink(p.source.c_str()) != 0) return at_source(errno);
   return fine();

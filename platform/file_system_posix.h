@@ -7,6 +7,7 @@
 #include <cstdint>
 #include <map>
 #include <optional>
+#include <set>
 #include <string>
 #include <vector>
 
@@ -30,8 +31,8 @@ class PosixFileSystem final : public FileSystem {
   // over it. Only an interrupted copy can leave one behind.
   static constexpr const char* kTemporaryPrefix = ".orvane-part-";
   // Sources of moves made by copying are removed in batches, once their copies are on disk.
-  static constexpr std::size_t kBatchFiles = 1024;
-  static constexpr std::uint64_t kBatchBytes = std::uint64_t{512} << 20;
+  static constexpr std::size_t kBatchFiles = 16384;
+  static constexpr std::uint64_t kBatchBytes = std::uint64_t{2048} << 20;
   // On a FUSE file system each copy is flushed on its own, through the descriptor it was written
   // with, kept open until then; a batch holds at most this many of them.
   static constexpr std::size_t kBatchOpenCopies = 256;
@@ -68,11 +69,15 @@ class PosixFileSystem final : public FileSystem {
   void remember(const PosixSearch* search, const std::string& name, unsigned char type);
   void forget(const PosixSearch* search);
   // The file a copy made, as it stood when it took the target's name, and, where it is to be
-  // flushed through the descriptor it was written with, that descriptor.
+  // flushed through the descriptor it was written with, that descriptor; and the file it was
+  // copied from.
   struct Placement {
     dev_t device = 0;
     ino_t inode = 0;
     Fd open_copy;
+    dev_t source_device = 0;
+    ino_t source_inode = 0;
+    std::uint64_t source_size = 0;
   };
   // What the layer learns about a folder it copies into from the first copy written there, so
   // that it stops asking the file system what it already knows.
@@ -105,8 +110,6 @@ class PosixFileSystem final : public FileSystem {
 
   struct PendingRemoval {
     std::string source;
-    dev_t source_device;
-    ino_t source_inode;
     std::string target;
     Placement placed;
     std::string target_folder;
@@ -115,8 +118,10 @@ class PosixFileSystem final : public FileSystem {
 
   const mode_t umask_;
   std::map<std::string, FolderFacts> folders_;  // by the folder's path with its separator
+  std::set<std::string> made_folders_;          // create_folder found a folder there
   std::map<std::pair<dev_t, dev_t>, CopyWays> ways_;
-  CopyWays untried_;  // for a folder not yet known
+  CopyWays untried_;          // for a folder not yet known
+  std::vector<char> buffer_;  // copies that go through a buffer share this one
   std::size_t pending_open_ = 0;
   const PosixSearch* last_search_ = nullptr;
   std::string last_name_;

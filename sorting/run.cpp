@@ -4,7 +4,6 @@
 #include <cstdint>
 #include <functional>
 #include <optional>
-#include <set>
 #include <string>
 #include <unordered_map>
 #include <unordered_set>
@@ -27,12 +26,20 @@ namespace {
 // the same (accents composed or not, short names, trailing dots). Paths are kept as 64-bit hashes
 // so that a million items stay small: two paths that share a hash only give a file a numbered name
 // it did not need.
+struct FileIdHash {
+  std::size_t operator()(const FileId& id) const {
+    return std::hash<std::uint64_t>{}(id.index * 0x9E3779B97F4A7C15ull ^ id.volume);
+  }
+};
+
 class Keep {
  public:
   explicit Keep(FileSystem& fs) : fs_(fs), separator_(fs.separator()) {}
 
   // Notes the listed items that lie under `destination`: they may stand at a target.
   void note_listed(const ControlOps& ui, int count, const std::string& destination) {
+    placed_.reserve(static_cast<std::size_t>(count));
+    ids_.reserve(static_cast<std::size_t>(count));
     std::string prefix = key(destination);
     if (prefix.empty() || prefix.back() != separator_) prefix += separator_;
     for (int i = 0; i < count; ++i) {
@@ -91,7 +98,7 @@ class Keep {
   FileSystem& fs_;
   const char separator_;
   std::unordered_set<std::uint64_t> placed_, listed_;
-  std::set<FileId> ids_;
+  std::unordered_set<FileId, FileIdHash> ids_;
   std::unordered_map<std::uint64_t, unsigned> next_;
 };
 
