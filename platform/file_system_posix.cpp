@@ -148,16 +148,19 @@ Reason copy_contents(int in, int out, const struct stat& in_stat, CopyWays& ways
     ways.clone = false;
   }
   if (!ways.in_kernel) return copy_by_read_write(in, out, buffer);
-  bool copied_any = false;
-  for (;;) {
+  // The copy ends where the file ended when it was opened, or earlier if it has shrunk since:
+  // once that many bytes are across there is no need to ask for more.
+  const auto size = static_cast<std::uint64_t>(in_stat.st_size);
+  std::uint64_t copied = 0;
+  while (copied < size) {
     const ssize_t n = ::copy_file_range(in, nullptr, out, nullptr, std::size_t{1} << 30, 0);
     if (n > 0) {
-      copied_any = true;
+      copied += static_cast<std::uint64_t>(n);
       continue;
     }
     if (n == 0) return fine();
     if (errno == EINTR) continue;
-    if (!copied_any && retryable_copy_error(errno)) {
+    if (copied == 0 && retryable_copy_error(errno)) {
       ways.in_kernel = false;
       return copy_by_read_write(in, out, buffer);
     }
@@ -165,6 +168,7 @@ Reason copy_contents(int in, int out, const struct stat& in_stat, CopyWays& ways
     // quota and the file size limit are the target's.
     return at_target(errno);
   }
+  return fine();
 }
 
 // The process's file mode creation mask, read without setting it.

@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "platform/path_rules.h"
+#include "platform/wide_text_win32.h"
 
 namespace orvane {
 namespace {
@@ -73,27 +74,9 @@ class NewFile {
   bool kept_ = false;
 };
 
-// Text in the ANSI code page and its wide form. The search goes through the wide calls because
-// WIN32_FIND_DATAA holds a name in char[MAX_PATH]: a name of 255 UTF-16 units takes up to 765
-// bytes in UTF-8, the ANSI code page where Windows honours the manifest's activeCodePage.
-std::wstring wide_from_ansi(const std::string& text) {
-  if (text.empty()) return {};
-  const int n = static_cast<int>(text.size());
-  const int size = ::MultiByteToWideChar(CP_ACP, 0, text.data(), n, nullptr, 0);
-  std::wstring wide(static_cast<std::size_t>(size > 0 ? size : 0), L'\0');
-  if (size > 0) ::MultiByteToWideChar(CP_ACP, 0, text.data(), n, wide.data(), size);
-  return wide;
-}
-
-// Characters the code page lacks become "?", as the ANSI calls hand them back.
-std::string ansi_from_wide(const wchar_t* wide) {
-  const int size = ::WideCharToMultiByte(CP_ACP, 0, wide, -1, nullptr, 0, nullptr, nullptr);
-  if (size <= 1) return {};
-  std::string text(static_cast<std::size_t>(size), '\0');
-  ::WideCharToMultiByte(CP_ACP, 0, wide, -1, text.data(), size, nullptr, nullptr);
-  text.resize(static_cast<std::size_t>(size - 1));
-  return text;
-}
+// The search goes through the wide calls because WIN32_FIND_DATAA holds a name in char[MAX_PATH]:
+// a name of 255 UTF-16 units takes up to 765 bytes in UTF-8, the ANSI code page where Windows
+// honours the manifest's activeCodePage.
 
 // One folder being enumerated with FindFirstFileW / FindNextFileW, its names in the ANSI code
 // page.
@@ -105,7 +88,7 @@ class Win32Search final : public DirectorySearch {
   bool next(std::string& name, std::uint32_t& attributes) override {
     if (!first_pending_ && !::FindNextFileW(h_, &data_)) return false;
     first_pending_ = false;
-    name = ansi_from_wide(data_.cFileName);  // the long name, not the short alias
+    name = ansi_from(data_.cFileName);  // the long name, not the short alias
     attributes = data_.dwFileAttributes;
     return true;
   }
@@ -285,7 +268,7 @@ std::size_t Win32FileSystem::extension_start(const std::string& item) {
 
 std::unique_ptr<DirectorySearch> Win32FileSystem::open_search(const std::string& pattern) {
   WIN32_FIND_DATAW first;
-  const HANDLE h = ::FindFirstFileW(wide_from_ansi(pattern).c_str(), &first);
+  const HANDLE h = ::FindFirstFileW(wide_from(CP_ACP, pattern).c_str(), &first);
   if (h == INVALID_HANDLE_VALUE) return nullptr;
   return std::make_unique<Win32Search>(h, first);
 }
@@ -317,13 +300,9 @@ Reason Win32FileSystem::create_folder(const std::string& path) {
 
 // Letters folded as Windows folds names: through the wide form, upper case.
 std::string Win32FileSystem::case_key(const std::string& path) const {
-  if (path.empty()) return path;
-  const int n =
-      ::MultiByteToWideChar(CP_ACP, 0, path.data(), static_cast<int>(path.size()), nullptr, 0);
-  if (n <= 0) return path;
-  std::wstring wide(static_cast<std::size_t>(n), L'\0');
-  ::MultiByteToWideChar(CP_ACP, 0, path.data(), static_cast<int>(path.size()), wide.data(), n);
-  ::CharUpperBuffW(wide.data(), static_cast<DWORD>(n));
+  std::wstring wide = wide_from(CP_ACP, path);
+  if (wide.empty()) return path;
+  ::CharUpperBuffW(wide.data(), static_cast<DWORD>(wide.size()));
   return std::string(reinterpret_cast<const char*>(wide.data()), wide.size() * sizeof(wchar_t));
 }
 
@@ -453,13 +432,7 @@ std::string Win32FileSystem::system_message(int error) const {
   if (words) ::LocalFree(words);
   while (!wide.empty() && (wide.back() == L'\r' || wide.back() == L'\n' || wide.back() == L' '))
     wide.pop_back();
-  if (wide.empty()) return {};
-  const int size = ::WideCharToMultiByte(CP_ACP, 0, wide.data(), static_cast<int>(wide.size()),
-                                         nullptr, 0, nullptr, nullptr);
-  std::string text(static_cast<std::size_t>(size), '\0');
-  ::WideCharToMultiByte(CP_ACP, 0, wide.data(), static_cast<int>(wide.size()), text.data(), size,
-                        nullptr, nullptr);
-  return text;
+  return ansi_from(wide);
 }
 
 std::unique_ptr<FileSystem> make_system_file_system() {

@@ -16,7 +16,7 @@
 #include "tests/win32_test_support.h"
 #include "window/contract/texts.h"
 #include "window/win32/main_window_win32.h"
-#include "window/win32/wide_text.h"
+#include "platform/wide_text_win32.h"
 
 namespace orvane {
 namespace {

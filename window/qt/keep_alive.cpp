@@ -10,20 +10,9 @@
 #include <cstdlib>
 #include <cstring>
 
+#include "window/qt/x11_atoms.h"
+
 namespace orvane {
-namespace {
-
-xcb_atom_t intern_atom(xcb_connection_t* connection, const char* name) {
-  const xcb_intern_atom_cookie_t cookie =
-      xcb_intern_atom(connection, 0, static_cast<uint16_t>(std::strlen(name)), name);
-  xcb_intern_atom_reply_t* reply = xcb_intern_atom_reply(connection, cookie, nullptr);
-  if (!reply) return XCB_ATOM_NONE;
-  const xcb_atom_t atom = reply->atom;
-  std::free(reply);
-  return atom;
-}
-
-}  // namespace
 
 KeepAlive::KeepAlive(QWidget& window) : window_(window) {
   // The offscreen platform answers as an X11 application too, without a connection.

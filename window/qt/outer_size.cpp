@@ -13,19 +13,10 @@
 #include <cstring>
 
 #include "window/contract/controls.h"
+#include "window/qt/x11_atoms.h"
 
 namespace orvane {
 namespace {
-
-xcb_atom_t intern_atom(xcb_connection_t* connection, const char* name) {
-  const xcb_intern_atom_cookie_t cookie =
-      xcb_intern_atom(connection, 0, static_cast<uint16_t>(std::strlen(name)), name);
-  xcb_intern_atom_reply_t* reply = xcb_intern_atom_reply(connection, cookie, nullptr);
-  if (!reply) return XCB_ATOM_NONE;
-  const xcb_atom_t atom = reply->atom;
-  std::free(reply);
-  return atom;
-}
 
 // A window manager reports its frame late or early, depending on the window manager: when it
 // reparents the window (Qt then sees a move), when it sets _NET_FRAME_EXTENTS (seen here, as Qt

@@ -11,7 +11,7 @@
 #include "window/contract/texts.h"
 #include "window/handlers/handlers.h"
 #include "window/win32/dpi.h"
-#include "window/win32/wide_text.h"
+#include "platform/wide_text_win32.h"
 
 namespace orvane {
 namespace {

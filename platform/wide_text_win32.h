@@ -1,5 +1,5 @@
 // Conversions between the program's byte strings (the ANSI code page: UTF-8 where Windows honours
-// the manifest's activeCodePage) and the wide strings of the W calls.
+// the manifest's activeCodePage) and the wide strings of the W calls, for every layer.
 #pragma once
 
 #include <windows.h>
@@ -19,7 +19,8 @@ inline std::wstring wide_from(UINT code_page, std::string_view bytes) {
   return wide;
 }
 
-// `wide` in the ANSI code page.
+// `wide` in the ANSI code page; characters the code page lacks become "?", as the ANSI calls
+// hand them back.
 inline std::string ansi_from(std::wstring_view wide) {
   if (wide.empty()) return {};
   const int n = static_cast<int>(wide.size());
