@@ -22,6 +22,11 @@ check=build/windows/tests/install_check.exe
 [ ${#debs[@]} -eq 1 ] && [ ${#setups[@]} -eq 1 ] && [ -f "$check" ] ||
   { echo "run scripts/package.sh first"; exit 1; }
 
+# The credit line's test finds the line through the control table and waits on pings: the
+# Linux build's tools.
+export ORVANE_GEOMETRY=$PWD/build/default/tests/orvane_control_geometry
+export ORVANE_X_CLIENT=$PWD/build/default/tests/orvane_x_client
+
 echo "== Debian package ${debs[0]}"
 $sudo env DEBIAN_FRONTEND=noninteractive apt-get install -y -q "./${debs[0]}"
 dpkg-query -W -f='${Package} ${Version} ${Status}\n' orvane

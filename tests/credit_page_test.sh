@@ -8,10 +8,17 @@
 #
 #   credit_page_test.sh PROGRAM PAGE   the press opens PAGE (an absolute path)
 #   credit_page_test.sh PROGRAM none   the press opens nothing, and the program goes on
+#
+# ORVANE_GEOMETRY is orvane_control_geometry (where the credit line lies) and ORVANE_X_CLIENT
+# orvane_x_client (a ping answered once the program has handled what came before), both from the
+# Linux build: the control table is the same for both programs.
 set -u
 [ $# -eq 2 ] || { echo "usage: $0 PROGRAM PAGE|none"; exit 2; }
-for tool in xvfb-run xdotool; do
+for tool in xvfb-run xdotool xwininfo; do
   command -v "$tool" >/dev/null || { echo "$tool is missing (bash scripts/deps.sh)"; exit 1; }
+done
+for tool in "${ORVANE_GEOMETRY:-}" "${ORVANE_X_CLIENT:-}"; do
+  [ -x "$tool" ] || { echo "ORVANE_GEOMETRY and ORVANE_X_CLIENT must name the tools of the Linux build"; exit 1; }
 done
 work=$(mktemp -d)
 trap 'rm -rf "$work"' EXIT
@@ -24,7 +31,7 @@ chmod +x "$work/bin/xdg-open"
 
 inner=$(cat <<'INNER'
 set -u
-program=$1 page=$2 opened=$3 wine_run=$4
+program=$1 page=$2 opened=$3 wine_run=$4 opened_by=$5
 case $program in
   *.exe)
     # A fresh Wine prefix knows the .html handler but not yet that .html files are its own.
@@ -41,11 +48,23 @@ for _ in $(seq 200); do
   sleep 0.1
 done
 [ -n "$wid" ] || { echo "FAIL: no window appeared"; finish; }
-sleep 0.5
-# A point inside the credit line (标签3: left 176, top 329, 376 x 32 in the client area).
-xdotool mousemove --window "$wid" 300 345 click 1
+# Everything the program had to do before is done: it has answered two pings.
+settle() {
+  "$ORVANE_X_CLIENT" ping "$wid" 10000 >/dev/null && "$ORVANE_X_CLIENT" ping "$wid" 10000 >/dev/null
+}
+settle || { echo "FAIL: the program does not answer"; finish; }
+# The middle of the credit line, in the window's client area as the control table places it.
+read -r x y < <("$ORVANE_GEOMETRY" |
+  awk '$1 == "control" && $2 == "标签3" {printf "%d %d\n", $3 + $5 / 2, $4 + $6 / 2}')
+xdotool mousemove --window "$wid" "$x" "$y" click 1
 if [ "$page" = none ]; then
-  sleep 3
+  # Once the press has been handled, a page being opened would have started the stand-in; it has
+  # written by the time no copy of it runs any more.
+  settle || { echo "FAIL: the program does not answer after the press"; finish; }
+  for _ in $(seq 100); do
+    pgrep -f "$opened_by" >/dev/null || break
+    sleep 0.1
+  done
   if [ -s "$opened" ]; then echo "FAIL: the press opened $(cat "$opened")"; finish; fi
   kill -0 $pid 2>/dev/null || { echo "FAIL: the program ended on the press"; exit 1; }
   echo "ok: the press opened nothing"
@@ -78,4 +97,4 @@ INNER
 )
 PATH=$work/bin:$PATH env -u DBUS_SESSION_BUS_ADDRESS \
   xvfb-run -a -s "-screen 0 1024x768x24" bash -c "$inner" credit "$1" "$2" "$work/opened" \
-  "$(dirname "$0")/wine_run.sh"
+  "$(dirname "$0")/wine_run.sh" "$work/bin/xdg-open"
