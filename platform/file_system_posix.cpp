@@ -190,20 +190,39 @@ mode_t current_umask() {
 // A new file in `folder` (which ends in its separator) under the temporary name kTemporaryPrefix
 // and six random characters, made exclusively with the permission bits `mode`; its path goes to
 // `path`. Not ok when none could be made (errno says why).
-Fd create_temporary(const std::string& folder, const char* prefix, mode_t mode,
-                    std::string& path) {
+std::string temporary_name(const std::string& folder, const char* prefix) {
   static std::uint64_t state = static_cast<std::uint64_t>(::getpid()) << 32 ^
                                static_cast<std::uint64_t>(::time(nullptr));
   constexpr char kLetters[] = "abcdefghijklmnopqrstuvwxyz0123456789";
+  state = state * 6364136223846793005u + 1442695040888963407u;
+  std::string path = folder + prefix;
+  std::uint64_t bits = state >> 16;
+  for (int i = 0; i < 6; ++i, bits /= 36) path += kLetters[bits % 36];
+  return path;
+}
+
+Fd create_temporary(const std::string& folder, const char* prefix, mode_t mode,
+                    std::string& path) {
   for (int attempt = 0; attempt < 100; ++attempt) {
-    state = state * 6364136223846793005u + 1442695040888963407u;
-    path = folder + prefix;
-    std::uint64_t bits = state >> 16;
-    for (int i = 0; i < 6; ++i, bits /= 36) path += kLetters[bits % 36];
+    path = temporary_name(folder, prefix);
     Fd made(::open(path.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, mode));
     if (made.ok() || errno != EEXIST) return made;
   }
   return Fd();
+}
+
+// Links the open unnamed file `self` (its /proc/self/fd path) into `folder` under a temporary
+// name as create_temporary makes them; its path goes to `path`. False when no name could be
+// made (errno says why).
+bool link_temporary(const std::string& self, const std::string& folder, const char* prefix,
+                    std::string& path) {
+  for (int attempt = 0; attempt < 100; ++attempt) {
+    path = temporary_name(folder, prefix);
+    if (::linkat(AT_FDCWD, self.c_str(), AT_FDCWD, path.c_str(), AT_SYMLINK_FOLLOW) == 0)
+      return true;
+    if (errno != EEXIST) return false;
+  }
+  return false;
 }
 
 struct Utf8 {
@@ -406,9 +425,23 @@ Outcome PosixFileSystem::copy_file(const std::string& from, const std::string& t
   return copy_replacing(from, to, nullptr);
 }
 
+// A complete copy, not yet under the target's name: an unnamed file where the file system has
+// them (O_TMPFILE; a crash leaves nothing behind), else a named temporary beside the target,
+// removed unless it is placed.
+struct PosixFileSystem::Written {
+  Fd file;
+  struct stat status {};
+  std::unique_ptr<Temporary> temporary;  // none for an unnamed file
+  bool keep_open = false;
+};
+
 // The copy's safety rule: only a regular file is read; the file itself, a folder or a read-only
 // file at the target is left alone; the copy is complete before it takes the target's name, so a
 // file that stood there stays whole until then, and a failure leaves no partial file behind.
+//
+// Most targets are free: the copy is written first and given the target's name in a way that
+// fails where a name stands, and only then is what stands there looked at. A copy written for
+// the file itself or for a folder is let go.
 Outcome PosixFileSystem::copy_replacing(const std::string& from, const std::string& to,
                                         Placement* placement) {
   // Opening without blocking keeps a FIFO from stalling the run.
@@ -418,85 +451,109 @@ Outcome PosixFileSystem::copy_replacing(const std::string& from, const std::stri
   if (::fstat(in.get(), &in_stat) != 0) return Outcome::failed(at_source(errno));
   if (!S_ISREG(in_stat.st_mode)) return Outcome::failed(Why::kNotRegular);
 
-  struct stat to_stat;
-  const bool standing = ::lstat(to.c_str(), &to_stat) == 0;
-  const bool target_free = !standing && errno == ENOENT;
-  if (standing) {
-    if (S_ISDIR(to_stat.st_mode)) return {Transfer::kTargetIsFolder};
-    if (same_file(from, in_stat, to, to_stat)) return {Transfer::kAlreadyThere};
-    if (S_ISREG(to_stat.st_mode) && (to_stat.st_mode & 0222) == 0)
-      return Outcome::failed(Why::kReadOnlyTarget);
-  }
-
-  Placement made;
-  made.source_device = in_stat.st_dev;
-  made.source_inode = in_stat.st_ino;
-  made.source_size = static_cast<std::uint64_t>(in_stat.st_size);
   const Copy copy{in.get(), in_stat, folders_[folder_of(to)]};
-  const auto placed = [&] {
-    const FileId id{made.device, made.inode};
-    if (placement) *placement = std::move(made);
-    return Outcome::done(id);
-  };
-  const bool flush_later = placement != nullptr;
-  if (target_free) {
-    if (const auto unnamed = copy_into_unnamed(copy, to, made, flush_later)) {
-      if (!unnamed->ok()) return Outcome::failed(*unnamed);
-      return placed();
-    }
-    if (::lseek(in.get(), 0, SEEK_SET) != 0) return Outcome::failed(at_source(errno));
-  }
-  if (const Reason named = copy_over_named(copy, to, made, flush_later); !named.ok())
-    return Outcome::failed(named);
-  return placed();
+  Written written;
+  if (const Reason made = write_copy(copy, to, written); !made.ok()) return Outcome::failed(made);
+  // A move onto a FUSE file system flushes its copy later through this descriptor.
+  written.keep_open = placement != nullptr && copy.folder.fuse;
+  // A named temporary is closed before it takes any name: a close that fails may mean lost bytes.
+  if (written.temporary && !written.keep_open && !written.file.close())
+    return Outcome::failed(at_target(errno));
+
+  const Reason named = name_copy(written, to, copy.folder);
+  if (named.ok()) return placed(copy, written, to, placement);
+  if (named.error != EEXIST) return Outcome::failed(named);
+
+  struct stat to_stat;
+  if (::lstat(to.c_str(), &to_stat) != 0) return Outcome::failed(at_target(errno));
+  if (S_ISDIR(to_stat.st_mode)) return {Transfer::kTargetIsFolder};
+  if (same_file(from, in_stat, to, to_stat)) return {Transfer::kAlreadyThere};
+  if (S_ISREG(to_stat.st_mode) && (to_stat.st_mode & 0222) == 0)
+    return Outcome::failed(Why::kReadOnlyTarget);
+  if (const Reason replaced = replace_with_copy(written, to); !replaced.ok())
+    return Outcome::failed(replaced);
+  return placed(copy, written, to, placement);
 }
 
-// Nothing to replace: the copy is written into an unnamed file in the target's folder and given
-// its name once complete. That costs one directory change instead of three, a crash leaves
-// nothing behind, and the naming fails rather than replace a file that appeared meanwhile.
-// Nothing when this way is not open here (no unnamed files on this file system, or the name was
-// taken meanwhile), so that the caller takes the other way; else whether the copy was placed.
-std::optional<Reason> PosixFileSystem::copy_into_unnamed(const Copy& copy, const std::string& to,
-                                                         Placement& made, bool flush_later) {
-  Fd out(::open(folder_of(to).c_str(), O_TMPFILE | O_WRONLY | O_CLOEXEC,
-                copy.in_stat.st_mode & 0777));
-  if (!out.ok()) return std::nullopt;
-  struct stat out_stat;
-  if (const Reason filled = fill(copy, out.get(), out_stat); !filled.ok()) return filled;
-  const std::string self = "/proc/self/fd/" + std::to_string(out.get());
-  if (::linkat(AT_FDCWD, self.c_str(), AT_FDCWD, to.c_str(), AT_SYMLINK_FOLLOW) != 0)
-    return std::nullopt;
-  made.device = out_stat.st_dev;
-  made.inode = out_stat.st_ino;
-  if (flush_later && copy.folder.fuse) {
-    made.open_copy = std::move(out);
-  } else if (!out.close()) {
+Reason PosixFileSystem::write_copy(const Copy& copy, const std::string& to, Written& written) {
+  const std::string folder = folder_of(to);
+  const mode_t mode = copy.in_stat.st_mode & 0777;
+  written.file = Fd(::open(folder.c_str(), O_TMPFILE | O_WRONLY | O_CLOEXEC, mode));
+  if (!written.file.ok()) {
+    std::string name;
+    written.file = create_temporary(folder, kTemporaryPrefix, mode, name);
+    if (!written.file.ok()) return at_target(errno);
+    written.temporary = std::make_unique<Temporary>(std::move(name));
+  }
+  return fill(copy, written.file.get(), written.status);
+}
+
+// Gives the copy the target's name unless a name stands there: then EEXIST, nothing changed.
+Reason PosixFileSystem::name_copy(Written& written, const std::string& to, FolderFacts& folder) {
+  const auto taken = [] { return Reason{Why::kSystem, EEXIST}; };
+  if (!written.temporary) {
+    const std::string self = "/proc/self/fd/" + std::to_string(written.file.get());
+    if (::linkat(AT_FDCWD, self.c_str(), AT_FDCWD, to.c_str(), AT_SYMLINK_FOLLOW) == 0)
+      return fine();
+    return errno == EEXIST ? taken() : at_new_name(errno, to);
+  }
+  const std::string& temporary = written.temporary->path();
+  if (folder.renames_without_replacing) {
+    if (::renameat2(AT_FDCWD, temporary.c_str(), AT_FDCWD, to.c_str(), RENAME_NOREPLACE) == 0) {
+      written.temporary->keep();
+      return fine();
+    }
+    if (errno == EEXIST) return taken();
+    if (errno != EINVAL && errno != ENOSYS) return at_new_name(errno, to);
+    folder.renames_without_replacing = false;
+  }
+  // A file system without the no-replace flag (FUSE drivers of the libfuse 2 kind): the name is
+  // taken only where nothing stands.
+  struct stat st;
+  if (::lstat(to.c_str(), &st) == 0) return taken();
+  if (errno != ENOENT) return at_target(errno);
+  if (::rename(temporary.c_str(), to.c_str()) != 0) return at_new_name(errno, to);
+  written.temporary->keep();
+  return fine();
+}
+
+// Puts the copy in the place of the file that stands at `to`, in one rename, so that the old file
+// stays whole until then. An unnamed copy first takes a temporary name beside the target, and is
+// closed before the rename.
+Reason PosixFileSystem::replace_with_copy(Written& written, const std::string& to) {
+  if (!written.temporary) {
+    const std::string self = "/proc/self/fd/" + std::to_string(written.file.get());
+    std::string name;
+    if (!link_temporary(self, folder_of(to), kTemporaryPrefix, name)) return at_target(errno);
+    written.temporary = std::make_unique<Temporary>(std::move(name));
+    if (!written.keep_open && !written.file.close()) return at_target(errno);
+  }
+  if (::rename(written.temporary->path().c_str(), to.c_str()) != 0) return at_new_name(errno, to);
+  written.temporary->keep();
+  return fine();
+}
+
+// The outcome of a copy placed at `to`. An unnamed copy linked there directly is closed now, the
+// close checked: where it fails, the new name goes again (it replaced nothing). A copy to be
+// flushed through its descriptor hands the descriptor on.
+Outcome PosixFileSystem::placed(const Copy& copy, Written& written, const std::string& to,
+                                Placement* placement) {
+  if (written.keep_open) {
+    placement->open_copy = std::move(written.file);
+  } else if (written.file.ok() && !written.file.close()) {
     const int e = errno;
     ::unlink(to.c_str());
-    return at_target(e);
+    return Outcome::failed(at_target(e));
   }
-  return fine();
-}
-
-// The copy is written beside the target under a temporary name and renamed over it, so that an
-// old target stays whole until the new one is complete. A copy to be flushed through its own
-// descriptor keeps it open across the rename; its close is checked once it is flushed.
-Reason PosixFileSystem::copy_over_named(const Copy& copy, const std::string& to, Placement& made,
-                                        bool flush_later) {
-  std::string name;
-  Fd out = create_temporary(folder_of(to), kTemporaryPrefix, copy.in_stat.st_mode & 0777, name);
-  if (!out.ok()) return at_target(errno);
-  Temporary temporary(name);
-  struct stat out_stat;
-  if (const Reason filled = fill(copy, out.get(), out_stat); !filled.ok()) return filled;
-  const bool keep_open = flush_later && copy.folder.fuse;
-  if (!keep_open && !out.close()) return at_target(errno);
-  if (::rename(temporary.path().c_str(), to.c_str()) != 0) return at_new_name(errno, to);
-  temporary.keep();
-  made.device = out_stat.st_dev;
-  made.inode = out_stat.st_ino;
-  if (keep_open) made.open_copy = std::move(out);
-  return fine();
+  if (placement) {
+    placement->device = written.status.st_dev;
+    placement->inode = written.status.st_ino;
+    placement->source_device = copy.in_stat.st_dev;
+    placement->source_inode = copy.in_stat.st_ino;
+    placement->source_size = static_cast<std::uint64_t>(copy.in_stat.st_size);
+  }
+  return Outcome::done(FileId{static_cast<std::uint64_t>(written.status.st_dev),
+                              static_cast<std::uint64_t>(written.status.st_ino)});
 }
 
 // Writes all of the source into `out`, made with the source's permission bits as the process's

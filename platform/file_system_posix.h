@@ -86,6 +86,7 @@ class PosixFileSystem final : public FileSystem {
     dev_t device = 0;
     bool keeps_modes = true;  // permission bits set on a file stay (not so on FAT and exFAT)
     bool fuse = false;        // a FUSE file system: a flush of the file system misses the files
+    bool renames_without_replacing = true;  // renameat2 takes RENAME_NOREPLACE here
   };
   // One copy under way: the open source and what it is, and what is known of the target's folder.
   struct Copy {
@@ -96,10 +97,11 @@ class PosixFileSystem final : public FileSystem {
   static constexpr long kFuseMagic = 0x65735546;
 
   Outcome copy_replacing(const std::string& from, const std::string& to, Placement* placement);
-  std::optional<Reason> copy_into_unnamed(const Copy& copy, const std::string& to, Placement& made,
-                                          bool flush_later);
-  Reason copy_over_named(const Copy& copy, const std::string& to, Placement& made,
-                         bool flush_later);
+  struct Written;
+  Reason write_copy(const Copy& copy, const std::string& to, Written& written);
+  Reason name_copy(Written& written, const std::string& to, FolderFacts& folder);
+  Reason replace_with_copy(Written& written, const std::string& to);
+  Outcome placed(const Copy& copy, Written& written, const std::string& to, Placement* placement);
   Reason fill(const Copy& copy, int out, struct stat& out_stat);
   CopyWays& ways_between(dev_t from, const FolderFacts& to);
   bool same_file(const std::string& from, const struct stat& from_stat, const std::string& to,

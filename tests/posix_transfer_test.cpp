@@ -259,14 +259,21 @@ TEST_F(PosixCopy, WritesATemporaryInTheTargetFolderAndRenamesItOverTheTarget) {
   }
   ::close(watch);
 
-  // Nothing but the temporary is written; the target changes only by the final rename.
+  // Nothing but the copy is written: a named temporary, or an unnamed file (inotify names it by
+  // its inode, "#N") that takes a temporary name once complete. The target changes only by the
+  // final rename of that temporary.
   ASSERT_GE(events.size(), 3u);
-  const std::string temporary = events.front().substr(std::string("create ").size());
-  EXPECT_TRUE(temporary.starts_with(PosixFileSystem::kTemporaryPrefix)) << temporary;
-  EXPECT_EQ(events.front(), "create " + temporary);
-  for (std::size_t i = 1; i + 2 < events.size(); ++i) EXPECT_EQ(events[i], "modify " + temporary);
-  EXPECT_EQ(events[events.size() - 2], "moved_from " + temporary);
   EXPECT_EQ(events.back(), "moved_to to.dat");
+  const std::string moved = events[events.size() - 2];
+  ASSERT_TRUE(moved.starts_with("moved_from ")) << moved;
+  const std::string temporary = moved.substr(std::string("moved_from ").size());
+  EXPECT_TRUE(temporary.starts_with(PosixFileSystem::kTemporaryPrefix)) << temporary;
+  EXPECT_NE(std::find(events.begin(), events.end(), "create " + temporary), events.end());
+  for (std::size_t i = 0; i + 2 < events.size(); ++i) {
+    const std::string name = events[i].substr(events[i].find(' ') + 1);
+    EXPECT_TRUE(name == temporary || name.starts_with("#")) << events[i];
+    EXPECT_FALSE(events[i].starts_with("moved")) << events[i];
+  }
 }
 
 struct PosixCopyMetadata : PosixCopy, ::testing::WithParamInterface<mode_t> {};
