@@ -98,15 +98,6 @@ TEST(Win32Program, CarriesTheProjectsVersionAndNames) {
   EXPECT_NE(value(L"LegalCopyright").find(L"Orvane 开源项目组"), std::wstring::npos);
 }
 
-// The dialogs of this thread's process with the given class, by another thread.
-HWND find_own_dialog(DWORD thread) {
-  HWND found = nullptr;
-  for (HWND w = ::FindWindowW(L"#32770", nullptr); w && !found;
-       w = ::FindWindowExW(nullptr, w, L"#32770", nullptr))
-    if (::GetWindowThreadProcessId(w, nullptr) == thread) found = w;
-  return found;
-}
-
 struct ChildTexts {
   std::vector<std::wstring> visible, hidden;
 };
@@ -150,7 +141,7 @@ TEST(Win32MessageBox, TheMessageWithItsDetailsCollapsedAndTheProgramDisabled) {
     std::thread closer([&] {
       for (int i = 0; i < 200 && !seen; ++i) {
         ::Sleep(50);
-        const HWND dialog = find_own_dialog(thread);
+        const HWND dialog = testing::find_own_dialog(thread);
         if (!dialog || !::IsWindowVisible(dialog)) continue;
         ::Sleep(100);
         disabled = !::IsWindowEnabled(window.window());

@@ -8,6 +8,7 @@
 #include <cstdlib>
 #include <map>
 #include <string>
+#include <vector>
 
 namespace orvane::testing {
 
@@ -144,6 +145,33 @@ inline std::map<std::string, std::string> tree(const std::string& root,
   } while (::FindNextFileA(h, &d));
   ::FindClose(h);
   return out;
+}
+
+// The characters of `text` that `font` has no glyph for (GetGlyphIndicesW: what the font itself
+// draws, the system's font linking not counted on). Line breaks and other control characters are
+// not drawn and not counted.
+inline std::wstring without_glyph(HFONT font, const std::wstring& text) {
+  HDC screen = ::GetDC(nullptr);
+  HGDIOBJ old = ::SelectObject(screen, font);
+  std::vector<WORD> glyphs(text.size());
+  ::GetGlyphIndicesW(screen, text.c_str(), static_cast<int>(text.size()), glyphs.data(),
+                     GGI_MARK_NONEXISTING_GLYPHS);
+  ::SelectObject(screen, old);
+  ::ReleaseDC(nullptr, screen);
+  std::wstring missing;
+  for (std::size_t i = 0; i < text.size(); ++i)
+    if (glyphs[i] == 0xFFFF && text[i] >= L' ') missing += text[i];
+  return missing;
+}
+
+// A dialog (class #32770) of the given thread, for another thread to find; null when there is
+// none.
+inline HWND find_own_dialog(DWORD thread) {
+  HWND found = nullptr;
+  for (HWND w = ::FindWindowW(L"#32770", nullptr); w && !found;
+       w = ::FindWindowExW(nullptr, w, L"#32770", nullptr))
+    if (::GetWindowThreadProcessId(w, nullptr) == thread) found = w;
+  return found;
 }
 
 // The Wine path of the small volume the test fixture mounts (a 1 MiB tmpfs), or nothing when it

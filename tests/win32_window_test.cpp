@@ -171,22 +171,12 @@ TEST_F(Win32WindowTest, TitleAndCaptionsReadAsWideTextAreTheTables) {
 }
 
 TEST_F(Win32WindowTest, EveryCharacterOfACaptionHasAGlyphInItsControlsFont) {
-  HDC screen = ::GetDC(nullptr);
   for (const ControlSpec& s : kControls) {
-    const std::wstring text = window_text(window.control(s.id));
     const auto font =
         reinterpret_cast<HFONT>(::SendMessageA(window.control(s.id), WM_GETFONT, 0, 0));
-    HGDIOBJ old = ::SelectObject(screen, font);
-    std::vector<WORD> glyphs(text.size());
-    ::GetGlyphIndicesW(screen, text.c_str(), static_cast<int>(text.size()), glyphs.data(),
-                       GGI_MARK_NONEXISTING_GLYPHS);
-    ::SelectObject(screen, old);
-    std::wstring missing;
-    for (std::size_t i = 0; i < text.size(); ++i)
-      if (glyphs[i] == 0xFFFF) missing += text[i];
+    const std::wstring missing = testing::without_glyph(font, window_text(window.control(s.id)));
     EXPECT_TRUE(missing.empty()) << s.name << ": " << missing.size() << " characters without glyph";
   }
-  ::ReleaseDC(nullptr, screen);
 }
 
 // A label draws exactly what DrawTextW draws for its caption read as UTF-8: the characters of

@@ -15,6 +15,11 @@ inline constexpr std::string_view kMessageDone = "恭喜您，分类完成";
 inline constexpr std::string_view kMessageSomeLeftBefore = "分类完成，但有 ";
 inline constexpr std::string_view kMessageSomeLeftAfter = " 个文件未能复制或移动，它们仍在原处。";
 inline constexpr std::string_view kMessageTitle = "信息：";
+// The buttons of the Windows message box that has details (Qt's box brings its own, in the
+// desktop's language): the one that shows or hides the details (Alt+D), and OK.
+inline constexpr std::string_view kShowDetails = "显示详细信息(&D)";
+inline constexpr std::string_view kHideDetails = "隐藏详细信息(&D)";
+inline constexpr std::string_view kOk = "确定";
 
 // Below the closing message's first line, one line per file that was not sorted: its full path,
 // this separator, and why. At most kListedInMessage such lines; the rest are counted in one more.

@@ -48,6 +48,29 @@ int dpi_of_window(HWND window) {
   return dpi_of_monitor(::MonitorFromWindow(window, MONITOR_DEFAULTTOPRIMARY));
 }
 
+int system_metric_at(int index, int dpi) {
+  using MetricForDpi = int(WINAPI*)(int, UINT);
+  static const auto for_dpi = bound<MetricForDpi>("user32.dll", "GetSystemMetricsForDpi");
+  return for_dpi ? for_dpi(index, static_cast<UINT>(dpi)) : ::GetSystemMetrics(index);
+}
+
+SIZE outer_size_at(SIZE client, DWORD style, DWORD ex_style, int dpi) {
+  using AdjustForDpi = BOOL(WINAPI*)(RECT*, DWORD, BOOL, DWORD, UINT);
+  static const auto adjust_for_dpi = bound<AdjustForDpi>("user32.dll", "AdjustWindowRectExForDpi");
+  RECT r{0, 0, client.cx, client.cy};
+  if (!adjust_for_dpi || !adjust_for_dpi(&r, style, FALSE, ex_style, static_cast<UINT>(dpi)))
+    ::AdjustWindowRectEx(&r, style, FALSE, ex_style);
+  return {r.right - r.left, r.bottom - r.top};
+}
+
+void leave_dpi_changes_to(HWND dialog) {
+  using SetDialogBehavior = BOOL(WINAPI*)(HWND, int mask, int values);
+  static const auto set_behavior =
+      bound<SetDialogBehavior>("user32.dll", "SetDialogDpiChangeBehavior");
+  constexpr int kDisableAll = 1;  // DDC_DISABLE_ALL
+  if (set_behavior) set_behavior(dialog, kDisableAll, kDisableAll);
+}
+
 int dpi_of_primary_monitor() {
   return dpi_of_monitor(::MonitorFromPoint(POINT{0, 0}, MONITOR_DEFAULTTOPRIMARY));
 }

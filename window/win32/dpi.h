@@ -40,4 +40,18 @@ int dpi_of_primary_monitor();
 // The DPI the system's stock objects are made for: GetDpiForSystem, else the screen's LOGPIXELSY.
 int system_dpi();
 
+// System metric `index` (SM_CYHSCROLL, ...) as the system draws it in a window at `dpi`:
+// GetSystemMetricsForDpi (Windows 10 version 1607 and later); before that the system draws frames
+// and scroll bars at its own DPI in every window, and its own metric is the one.
+int system_metric_at(int index, int dpi);
+
+// The outer size of a window of `style` and `ex_style` (no menu) whose client area is `client`,
+// with its frame as the system draws it at `dpi` (AdjustWindowRectExForDpi, else
+// AdjustWindowRectEx, as system_metric_at()).
+SIZE outer_size_at(SIZE client, DWORD style, DWORD ex_style, int dpi);
+
+// Turns off the scaling that Windows 10 version 1803 and later give a dialog when its DPI
+// changes (SetDialogDpiChangeBehavior), for a dialog that lays itself out again on WM_DPICHANGED.
+void leave_dpi_changes_to(HWND dialog);
+
 }  // namespace orvane

@@ -10,6 +10,7 @@
 #include "window/contract/credit_page.h"
 #include "window/contract/texts.h"
 #include "window/handlers/handlers.h"
+#include "window/win32/details_box.h"
 #include "window/win32/dpi.h"
 #include "platform/wide_text_win32.h"
 
@@ -110,41 +111,11 @@ class ModalScope {
   std::vector<HWND> disabled_;
 };
 
-// The box every message of the program goes through: titled "信息：", one OK button, no icon,
-// no owner, task-modal.
+// The box for a message without details: titled "信息：", one OK button, no icon, no owner,
+// task-modal.
 void show_message_box(const std::string& text) {
   const std::string title = native_text(kMessageTitle);
   ::MessageBoxA(nullptr, text.c_str(), title.c_str(), MB_OK | MB_TASKMODAL);
-}
-
-using TaskDialogIndirectFunction = HRESULT(WINAPI*)(const TASKDIALOGCONFIG*, int*, int*, BOOL*);
-
-// TaskDialogIndirect of the Common Controls the process loaded (version 6 has it); null where
-// there is none.
-TaskDialogIndirectFunction task_dialog_function() {
-  const HMODULE controls = ::GetModuleHandleW(L"comctl32.dll");
-  return reinterpret_cast<TaskDialogIndirectFunction>(reinterpret_cast<void*>(
-      controls ? ::GetProcAddress(controls, "TaskDialogIndirect") : nullptr));
-}
-
-// The message box's like as a task dialog, with `details` under it, collapsed at first. The
-// texts are in the ANSI code page, as everywhere in the program.
-void show_task_dialog(TaskDialogIndirectFunction task_dialog, HINSTANCE instance,
-                      const std::string& message, const std::string& details) {
-  const std::wstring title = wide_from(CP_UTF8, kMessageTitle);
-  const std::wstring wide_message = wide_from(CP_ACP, message);
-  const std::wstring wide_details = wide_from(CP_ACP, details);
-  TASKDIALOGCONFIG config{};
-  config.cbSize = sizeof config;
-  config.hInstance = instance;
-  config.dwFlags = TDF_ALLOW_DIALOG_CANCELLATION;
-  config.dwCommonButtons = TDCBF_OK_BUTTON;
-  config.pszWindowTitle = title.c_str();
-  config.pszContent = wide_message.c_str();
-  config.pszExpandedInformation = wide_details.c_str();
-  // Task-modal, as the message box is: no owner, every window of the program disabled.
-  const ModalScope modal;
-  task_dialog(&config, nullptr, nullptr, nullptr);
 }
 
 // Fills the label with the face colour and draws its caption on one line. The caption's bytes are
@@ -539,9 +510,9 @@ void Win32Window::replace_dialogs(Browser browser, Messenger messenger) {
 void Win32Window::message_box(const std::string& message, const std::string& details) {
   if (messenger_) return messenger_(message, details);
   if (details.empty()) return show_message_box(message);
-  if (const auto task_dialog = task_dialog_function())
-    return show_task_dialog(task_dialog, instance_, message, details);
-  show_message_box(message + "\n\n" + details);
+  // Task-modal, as the message box is: every window of the program disabled while it is open.
+  const ModalScope modal;
+  show_details_box(instance_, modal.owner(), message, details);
 }
 
 // The system takes a window whose thread has not looked at its queue for 5 s for hung. A look
