@@ -7,6 +7,7 @@
 
 #include <algorithm>
 #include <atomic>
+#include <cwchar>
 #include <functional>
 #include <thread>
 #include <vector>
@@ -420,6 +421,34 @@ TEST(Win32Browser, TheRealFolderBrowserOpensAndCancelCountsAsNoChoice) {
   EXPECT_TRUE(::IsWindowEnabled(window.window())) << "enabled again after the dialog";
 }
 
+// The text of the item selected in a folder browser's tree, or "" when none is.
+std::wstring selected_in_tree(HWND dialog) {
+  // The tree may sit directly in the dialog or inside a control of its own: search all.
+  HWND tree = nullptr;
+  ::EnumChildWindows(
+      dialog,
+      [](HWND child, LPARAM found) -> BOOL {
+        wchar_t name[64] = {};
+        ::GetClassNameW(child, name, 64);
+        if (std::wcscmp(name, WC_TREEVIEWW) != 0) return TRUE;
+        *reinterpret_cast<HWND*>(found) = child;
+        return FALSE;
+      },
+      reinterpret_cast<LPARAM>(&tree));
+  if (!tree) return L"";
+  const auto item = reinterpret_cast<HTREEITEM>(::SendMessageW(tree, TVM_GETNEXTITEM, TVGN_CARET, 0));
+  if (!item) return L"";
+  std::wstring text(512, L'\0');
+  TVITEMW query{};
+  query.mask = TVIF_TEXT;
+  query.hItem = item;
+  query.pszText = text.data();
+  query.cchTextMax = static_cast<int>(text.size());
+  if (!::SendMessageW(tree, TVM_GETITEMW, 0, reinterpret_cast<LPARAM>(&query))) return L"";
+  text.resize(std::wcslen(text.c_str()));
+  return text;
+}
+
 // The real folder browser, its pick made by selecting a folder whose path takes more than
 // MAX_PATH bytes in UTF-8 (80 Chinese and 30 Korean characters: some 150 UTF-16 units): the
 // path comes back whole.
@@ -429,7 +458,9 @@ TEST(Win32Browser, APickedFolderComesBackWholeHoweverManyBytesItsPathTakes) {
   for (int i = 0; i < 80; ++i) folder += L'文';
   ASSERT_TRUE(::CreateDirectoryW(folder.c_str(), nullptr));
   folder += L"\\";
-  for (int i = 0; i < 30; ++i) folder += L'한';
+  std::wstring leaf;
+  for (int i = 0; i < 30; ++i) leaf += L'한';
+  folder += leaf;
   ASSERT_TRUE(::CreateDirectoryW(folder.c_str(), nullptr));
   ASSERT_GT(ansi_from(folder).size(), static_cast<std::size_t>(MAX_PATH));
 
@@ -444,8 +475,11 @@ TEST(Win32Browser, APickedFolderComesBackWholeHoweverManyBytesItsPathTakes) {
       ::Sleep(50);
       HWND dialog = ::FindWindowW(L"#32770", nullptr);
       if (!dialog || ::GetWindowThreadProcessId(dialog, nullptr) != thread) continue;
-      ::Sleep(200);
+      // The dialog may still be filling its tree (and reset the selection to where it starts)
+      // after it appears: select again until its tree shows the folder selected, then press OK.
       ::SendMessageW(dialog, BFFM_SETSELECTIONW, TRUE, reinterpret_cast<LPARAM>(folder.c_str()));
+      ::Sleep(100);
+      if (selected_in_tree(dialog) != leaf) continue;
       ::PostMessageW(dialog, WM_COMMAND, IDOK, 0);
       picked = true;
     }
