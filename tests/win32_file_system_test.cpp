@@ -117,45 +117,40 @@ TEST(Win32Layer, EntryFilterFollowsTheAttributesTheSystemReports) {
   EXPECT_GE(got.size(), 4u);
 }
 
+// Names of many bytes are listed and sorted whole: one whose second byte is a backslash in a
+// double-byte code page (a layer that splits paths byte by byte cuts it), and a path of 140
+// UTF-16 units, well within MAX_PATH, that takes over 300 bytes in UTF-8: a folder of 80 Chinese
+// characters and a file of 20 (a name itself cannot pass 255 bytes on the Linux file systems
+// under Wine).
 TEST(Win32Layer, MultiByteNamesAreListedAndSortedWhole) {
-  Win32TempDir src, dst;
-  const std::string folder = src / (kBackslashTrail + kBackslashTrail);
-  ASSERT_TRUE(::CreateDirectoryA(folder.c_str(), nullptr));
-  const std::string item = folder + "\\" + kBackslashTrail + ".txt";
-  ASSERT_TRUE(testing::write_file(item, "multi-byte"));
-  Win32FileSystem fs;
-  ASSERT_EQ(scan(fs, src.path()), std::vector<std::string>{item});
-
-  orvane::testing::FakeControls ui;
-  ui.captions[控件::标签2] = dst.path();
-  ui.items = {item};
-  分类文件(ui, fs);
-  EXPECT_EQ(testing::read_file(dst / ("txt\\" + kBackslashTrail + ".txt")), "multi-byte");
-}
-
-// A path of 140 UTF-16 units, well within MAX_PATH, that takes over 300 bytes in UTF-8: a folder
-// of 80 Chinese characters and a file of 20 (a name itself cannot pass 255 bytes on the Linux
-// file systems under Wine).
-TEST(Win32Layer, APathLongerInBytesThanMaxPathIsListedAndSortedWhole) {
-  Win32TempDir src, dst;
   const auto chinese = [](int n) {
     std::string text;
     for (int i = 0; i < n; ++i) text += native_text("文");
     return text;
   };
-  const std::string folder = src / chinese(80);
-  ASSERT_TRUE(::CreateDirectoryA(folder.c_str(), nullptr));
-  const std::string name = chinese(20) + ".txt";
-  const std::string item = folder + "\\" + name;
-  ASSERT_TRUE(testing::write_file(item, "long"));
-  Win32FileSystem fs;
-  ASSERT_EQ(scan(fs, src.path()), std::vector<std::string>{item});
-  orvane::testing::FakeControls ui;
-  ui.captions[控件::标签2] = dst.path();
-  ui.items = {item};
-  分类文件(ui, fs);
-  EXPECT_EQ(testing::read_file(dst / ("txt\\" + name)), "long");
-  EXPECT_EQ(ui.messages, std::vector<std::string>{native_text(kMessageDone)});
+  const struct {
+    std::string folder, name;
+  } cases[] = {
+      {kBackslashTrail + kBackslashTrail, kBackslashTrail + ".txt"},
+      {chinese(80), chinese(20) + ".txt"},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.folder);
+    Win32TempDir src, dst;
+    const std::string folder = src / c.folder;
+    ASSERT_TRUE(::CreateDirectoryA(folder.c_str(), nullptr));
+    const std::string item = folder + "\\" + c.name;
+    ASSERT_TRUE(testing::write_file(item, "multi-byte"));
+    Win32FileSystem fs;
+    ASSERT_EQ(scan(fs, src.path()), std::vector<std::string>{item});
+
+    orvane::testing::FakeControls ui;
+    ui.captions[控件::标签2] = dst.path();
+    ui.items = {item};
+    分类文件(ui, fs);
+    EXPECT_EQ(testing::read_file(dst / ("txt\\" + c.name)), "multi-byte");
+    EXPECT_EQ(ui.messages, std::vector<std::string>{native_text(kMessageDone)});
+  }
 }
 
 TEST(Win32Layer, APathPastMaxPathIsMissingFromTheList) {

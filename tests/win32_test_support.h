@@ -51,9 +51,8 @@ class Win32TempDir {
   std::string path_;
 };
 
-inline bool write_file(const std::string& path, const std::string& content) {
-  HANDLE h = ::CreateFileA(path.c_str(), GENERIC_WRITE, 0, nullptr, CREATE_ALWAYS,
-                           FILE_ATTRIBUTE_ARCHIVE, nullptr);
+// Writes `content` to a file opened by `h` (taken and closed), reporting whether all of it went.
+inline bool write_all(HANDLE h, const std::string& content) {
   if (h == INVALID_HANDLE_VALUE) return false;
   DWORD written = 0;
   const BOOL ok =
@@ -62,9 +61,8 @@ inline bool write_file(const std::string& path, const std::string& content) {
   return ok && written == content.size();
 }
 
-inline std::string read_file(const std::string& path) {
-  HANDLE h = ::CreateFileA(path.c_str(), GENERIC_READ, FILE_SHARE_READ, nullptr, OPEN_EXISTING, 0,
-                           nullptr);
+// Everything the file opened by `h` holds (the handle is taken and closed), or "<missing>".
+inline std::string read_all(HANDLE h) {
   if (h == INVALID_HANDLE_VALUE) return "<missing>";
   std::string out;
   char buf[4096];
@@ -72,30 +70,29 @@ inline std::string read_file(const std::string& path) {
   while (::ReadFile(h, buf, sizeof buf, &n, nullptr) && n > 0) out.append(buf, n);
   ::CloseHandle(h);
   return out;
+}
+
+inline bool write_file(const std::string& path, const std::string& content) {
+  return write_all(::CreateFileA(path.c_str(), GENERIC_WRITE, 0, nullptr, CREATE_ALWAYS,
+                                 FILE_ATTRIBUTE_ARCHIVE, nullptr),
+                   content);
+}
+
+inline std::string read_file(const std::string& path) {
+  return read_all(::CreateFileA(path.c_str(), GENERIC_READ, FILE_SHARE_READ, nullptr,
+                                OPEN_EXISTING, 0, nullptr));
 }
 
 // Writes `content` to the file at the wide path `path`, whatever the ANSI code page can spell.
 inline bool write_wide_file(const std::wstring& path, const std::string& content) {
-  HANDLE h = ::CreateFileW(path.c_str(), GENERIC_WRITE, 0, nullptr, CREATE_ALWAYS,
-                           FILE_ATTRIBUTE_ARCHIVE, nullptr);
-  if (h == INVALID_HANDLE_VALUE) return false;
-  DWORD written = 0;
-  const BOOL ok =
-      ::WriteFile(h, content.data(), static_cast<DWORD>(content.size()), &written, nullptr);
-  ::CloseHandle(h);
-  return ok && written == content.size();
+  return write_all(::CreateFileW(path.c_str(), GENERIC_WRITE, 0, nullptr, CREATE_ALWAYS,
+                                 FILE_ATTRIBUTE_ARCHIVE, nullptr),
+                   content);
 }
 
 inline std::string read_wide_file(const std::wstring& path) {
-  HANDLE h = ::CreateFileW(path.c_str(), GENERIC_READ, FILE_SHARE_READ, nullptr, OPEN_EXISTING, 0,
-                           nullptr);
-  if (h == INVALID_HANDLE_VALUE) return "<missing>";
-  std::string out;
-  char buf[4096];
-  DWORD n = 0;
-  while (::ReadFile(h, buf, sizeof buf, &n, nullptr) && n > 0) out.append(buf, n);
-  ::CloseHandle(h);
-  return out;
+  return read_all(::CreateFileW(path.c_str(), GENERIC_READ, FILE_SHARE_READ, nullptr,
+                                OPEN_EXISTING, 0, nullptr));
 }
 
 // tree() read through the wide calls, each path in upper case (the file system ignores case).

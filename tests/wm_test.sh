@@ -51,22 +51,20 @@ fail() {
   exit 1
 }
 
-# Polls a command (up to about 10 s, for slow machines and sanitizer builds) until it succeeds.
-wait_until() {
-  for _ in $(seq 100); do
+# Polls a command every 0.1 s, at most $1 times, until it succeeds.
+poll() {
+  local times=$1
+  shift
+  for _ in $(seq "$times"); do
     "$@" && return 0
     sleep 0.1
   done
   return 1
 }
-# The same for up to a minute, for what waits on a handler that lists or sorts a large tree.
-wait_long() {
-  for _ in $(seq 600); do
-    "$@" && return 0
-    sleep 0.1
-  done
-  return 1
-}
+# Up to about 10 s, for slow machines and sanitizer builds.
+wait_until() { poll 100 "$@"; }
+# Up to a minute, for what waits on a handler that lists or sorts a large tree.
+wait_long() { poll 600 "$@"; }
 
 wm_running() { xprop -root _NET_SUPPORTING_WM_CHECK 2>/dev/null | grep -q 'window id'; }
 
