@@ -677,11 +677,14 @@ Reason PosixFileSystem::remove_source(PendingRemoval& p, bool flushed) {
     if (const Reason on_disk = flush_one(p.target); !on_disk.ok()) return on_disk;
   }
   // The source is the file that was read (a listed link: the file it leads to); what goes is the
-  // listed name.
+  // listed name. One that is gone meanwhile (the same file listed twice, through a folder link,
+  // and removed under its other name) is said to be gone.
   struct stat source, copy;
   if (::lstat(p.target.c_str(), &copy) != 0 || copy.st_dev != p.placed.device ||
-      copy.st_ino != p.placed.inode || ::stat(p.source.c_str(), &source) != 0 ||
-      source.st_dev != p.placed.source_device || source.st_ino != p.placed.source_inode)
+      copy.st_ino != p.placed.inode)
+    return {Why::kChangedAfterCopy, 0};
+  if (::stat(p.source.c_str(), &source) != 0) return at_source(errno);
+  if (source.st_dev != p.placed.source_device || source.st_ino != p.placed.source_inode)
     return {Why::kChangedAfterCopy, 0};
   if (::unlink(p.source.c_str()) != 0) return at_source(errno);
   return fine();

@@ -412,8 +412,11 @@ void Win32FileSystem::remove_moved_sources() {
 // A source goes only while its flushed copy still stands at the target and the source is still
 // the file that was copied. A read-only source goes too, as a plain move would take it.
 Reason Win32FileSystem::remove_source(const PendingRemoval& p) {
-  if (identity(p.target) != p.placed.copy || identity(p.source) != p.placed.source)
-    return {Why::kChangedAfterCopy, 0};
+  if (identity(p.target) != p.placed.copy) return {Why::kChangedAfterCopy, 0};
+  // A source gone meanwhile (removed under another name it was listed by) is said to be gone.
+  const std::optional<FileId> source = identity(p.source);
+  if (!source) return at_source(::GetLastError());
+  if (source != p.placed.source) return {Why::kChangedAfterCopy, 0};
   const DWORD a = ::GetFileAttributesA(p.source.c_str());
   const bool read_only = a != INVALID_FILE_ATTRIBUTES && (a & FILE_ATTRIBUTE_READONLY);
   if (read_only) ::SetFileAttributesA(p.source.c_str(), a & ~FILE_ATTRIBUTE_READONLY);

@@ -516,27 +516,31 @@ TEST_F(PosixMove, StandingTargetIsReplacedByACopyAndTheSourceGoesAtTheEnd) {
   EXPECT_EQ(temporaries(dir.path()), std::vector<std::string>{});
 }
 
-// What becomes of a source between its copy and the end of the moves.
+// What becomes of a source between its copy and the end of the moves, and why it is kept.
 struct SourceChange {
   const char* name;
   void (*change)(const std::string& source, const TempDir& dir);
-  bool removed;
+  Why kept;  // kNone: the source goes
 };
 
 const SourceChange kSourceChanges[] = {
-    {"Unchanged", [](const std::string&, const TempDir&) {}, true},
+    {"Unchanged", [](const std::string&, const TempDir&) {}, Why::kNone},
     {"ReplacedByAnotherFile",
      [](const std::string& s, const TempDir& d) {
        testing::write_file(d / "fresh", "fresh");
        ASSERT_EQ(::rename((d / "fresh").c_str(), s.c_str()), 0);
      },
-     false},
+     Why::kChangedAfterCopy},
     {"ReplacedByALink",
      [](const std::string& s, const TempDir& d) {
        ASSERT_EQ(::symlink((d / "out/to.dat").c_str(), (d / "link").c_str()), 0);
        ASSERT_EQ(::rename((d / "link").c_str(), s.c_str()), 0);
      },
-     false},
+     Why::kChangedAfterCopy},
+    // As when one file is listed under two names (through a folder link) and the move of the
+    // other name took it.
+    {"TakenAway", [](const std::string& s, const TempDir&) { ASSERT_EQ(::unlink(s.c_str()), 0); },
+     Why::kSourceGone},
 };
 
 struct PosixMoveSourceChange : PosixMove, ::testing::WithParamInterface<SourceChange> {};
@@ -545,13 +549,17 @@ TEST_P(PosixMoveSourceChange, SourceIsRemovedOnlyWhileItIsTheFileThatWasCopied) 
   testing::write_file(to, "old");
   ASSERT_EQ(Transfer::kDone, fs.move_file(from, to));
   ASSERT_NO_FATAL_FAILURE(GetParam().change(from, dir));
-  const struct stat before = status(from);
-  fs.finish_moves();
-  if (GetParam().removed) {
+  struct stat before {};
+  const bool there = ::lstat(from.c_str(), &before) == 0;
+  const std::vector<KeptSource> kept = fs.finish_moves();
+  if (GetParam().kept == Why::kNone) {
     EXPECT_FALSE(testing::exists(from));
+    EXPECT_EQ(kept.size(), 0u);
   } else {
-    ASSERT_TRUE(testing::exists(from));
-    EXPECT_EQ(status(from).st_ino, before.st_ino);
+    ASSERT_EQ(kept.size(), 1u);
+    EXPECT_EQ(kept[0].source, from);
+    EXPECT_EQ(kept[0].reason.why, GetParam().kept);
+    if (there) EXPECT_EQ(status(from).st_ino, before.st_ino);
   }
   EXPECT_EQ(testing::read_file(to), "moved bytes");
 }

@@ -280,7 +280,7 @@ TEST(Win32Transfers, CopiesOntoWhatStandsAtTheTarget) {
 // target and the source is still the file that was copied. Onto a standing file the fallback is
 // always taken; the removal waits for finish_moves().
 TEST(Win32Transfers, AMovedSourceGoesOnlyWhileItAndItsCopyAreWhatTheyWere) {
-  enum Change { kNone, kSourceReplaced, kCopyReplaced, kCopyRemoved };
+  enum Change { kNone, kSourceReplaced, kCopyReplaced, kCopyRemoved, kSourceRemoved };
   struct Case {
     const char* name;
     Change change;
@@ -293,6 +293,8 @@ TEST(Win32Transfers, AMovedSourceGoesOnlyWhileItAndItsCopyAreWhatTheyWere) {
       {"source replaced", kSourceReplaced, 1},
       {"copy replaced", kCopyReplaced, 1},
       {"copy removed", kCopyRemoved, 1},
+      // As when one file is listed under two names and the move of the other name took it.
+      {"source removed", kSourceRemoved, 1},
   };
   // Replaces the file at `path` by a new one: written beside it first, so that the new file
   // cannot take over the old one's identity.
@@ -317,14 +319,21 @@ TEST(Win32Transfers, AMovedSourceGoesOnlyWhileItAndItsCopyAreWhatTheyWere) {
     if (c.change == kSourceReplaced) changed = replace(source, "changed");
     if (c.change == kCopyReplaced) changed = replace(target, "other");
     if (c.change == kCopyRemoved) changed = ::DeleteFileA(target.c_str()) != 0;
+    if (c.change == kSourceRemoved) {
+      ::SetFileAttributesA(source.c_str(), FILE_ATTRIBUTE_NORMAL);
+      changed = ::DeleteFileA(source.c_str()) != 0;
+    }
     ASSERT_TRUE(changed);
     const std::vector<KeptSource> kept = fs.finish_moves();
     ASSERT_EQ(kept.size(), c.kept);
     if (c.kept == 1) {
       EXPECT_EQ(kept[0].source, source);
-      EXPECT_EQ(kept[0].reason, (Reason{Why::kChangedAfterCopy, 0}));
+      if (c.change == kSourceRemoved)
+        EXPECT_EQ(kept[0].reason.why, Why::kSourceGone);
+      else
+        EXPECT_EQ(kept[0].reason, (Reason{Why::kChangedAfterCopy, 0}));
     }
-    EXPECT_EQ(testing::exists(source), c.kept == 1);
+    EXPECT_EQ(testing::exists(source), c.kept == 1 && c.change != kSourceRemoved);
     EXPECT_TRUE(fs.finish_moves().empty()) << "reported once";
   }
 }
