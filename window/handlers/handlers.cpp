@@ -8,20 +8,24 @@ namespace orvane {
 namespace {
 
 // Set while a handler runs, on the one thread that runs them all.
-bool handler_running = false;
+bool in_handler = false;
 
 class HandlerRunning {
  public:
-  HandlerRunning() { handler_running = true; }
+  HandlerRunning() { in_handler = true; }
   HandlerRunning(const HandlerRunning&) = delete;
   HandlerRunning& operator=(const HandlerRunning&) = delete;
-  ~HandlerRunning() { handler_running = false; }
+  ~HandlerRunning() { in_handler = false; }
 };
 
 }  // namespace
 
+bool handler_running() {
+  return in_handler;
+}
+
 void on_click(控件 button, ControlOps& ui, FileSystem& fs) {
-  if (handler_running) return;
+  if (in_handler) return;
   const HandlerRunning running;
   switch (button) {
     case 控件::原始目录按钮:

@@ -11,4 +11,7 @@ namespace orvane {
 // dropped: handlers run one at a time, each to its end.
 void on_click(控件 button, ControlOps& ui, FileSystem& fs);
 
+// True while on_click runs a handler: a window holds a request to close until it is false.
+bool handler_running();
+
 }  // namespace orvane

@@ -136,13 +136,18 @@ struct Box {
   WindowFont font;
 };
 
-// The characters of `text` that are drawn: all but the line breaks (and any other control
-// character), which no font has a glyph for.
+// The characters of `text` that are drawn, each once: all but the line breaks (and any other
+// control character), which no font has a glyph for.
 std::wstring drawn(std::wstring_view text) {
+  // Whether a font draws them depends only on which they are, and the details name every file
+  // that was not sorted: each is kept once.
+  std::vector<bool> seen(0x10000);
   std::wstring characters;
-  characters.reserve(text.size());
-  for (const wchar_t c : text)
-    if (c >= L' ') characters += c;
+  for (const wchar_t c : text) {
+    if (c < L' ' || seen[c]) continue;
+    seen[c] = true;
+    characters += c;
+  }
   return characters;
 }
 
@@ -151,7 +156,7 @@ std::wstring drawn(std::wstring_view text) {
 // own words, leaving the rest to the system's font fallback.
 WindowFont font_for(const Box& b, int dpi) {
   const std::wstring own = b.show_label + b.hide_label + b.ok_label;
-  const std::wstring everything = own + drawn(b.message) + drawn(b.details);
+  const std::wstring everything = own + drawn(b.message + b.details);
   WindowFont font = WindowFont::choose(dpi, everything);
   if (draws_every_character(font.get(), everything)) return font;
   return WindowFont::choose(dpi, own);

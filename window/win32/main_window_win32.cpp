@@ -327,7 +327,7 @@ LRESULT Win32Window::handle(UINT message, WPARAM wp, LPARAM lp) {
       // A request to close that another thread or program sends while a handler runs (it
       // arrives when keep_alive() looks at the queue, or in a dialog's loop) waits until the
       // handler has returned.
-      if (in_handler_) {
+      if (handler_running()) {
         close_asked_ = true;
         return 0;
       }
@@ -363,14 +363,12 @@ LRESULT Win32Window::handle(UINT message, WPARAM wp, LPARAM lp) {
 }
 
 // Every click goes through on_click, which drops one that arrives while a handler runs (a window
-// that keeps itself alive can be sent one from elsewhere).
+// that keeps itself alive can be sent one from elsewhere); a close held meanwhile follows the
+// handler's end.
 void Win32Window::click(控件 button) {
-  const bool outermost = !in_handler_;
-  in_handler_ = true;
   on_click(button, *this, fs_);
-  if (!outermost) return;
-  in_handler_ = false;
-  if (std::exchange(close_asked_, false)) ::PostMessageA(window_, WM_CLOSE, 0, 0);
+  if (!handler_running() && std::exchange(close_asked_, false))
+    ::PostMessageA(window_, WM_CLOSE, 0, 0);
 }
 
 LRESULT CALLBACK Win32Window::label_proc(HWND h, UINT m, WPARAM wp, LPARAM lp) {
@@ -454,17 +452,15 @@ void Win32Window::set_position(控件, int position) {
 void Win32Window::apply_progress() {
   HWND bar = control(控件::进度条1);
   const int shown = progress_.shown();
-  const int high = progress_.range_high();
+  const int low = progress_.range_low(), high = progress_.range_high();
+  const bool at_end = shown >= high;
   // A bar drawn with visual styles glides toward a higher position over a moment but jumps to a
-  // lower one at once: it is set one past the position first, and then back to it.
-  if (shown < high) {
-    ::SendMessageA(bar, PBM_SETPOS, static_cast<WPARAM>(shown + 1), 0);
-  } else {
-    ::SendMessageA(bar, PBM_SETRANGE32, static_cast<WPARAM>(progress_.range_low()), high + 1);
-    ::SendMessageA(bar, PBM_SETPOS, static_cast<WPARAM>(shown + 1), 0);
-  }
+  // lower one at once: it is set one past the position first, and then back to it; at the end
+  // of the range, the range is one longer meanwhile.
+  if (at_end) ::SendMessageA(bar, PBM_SETRANGE32, static_cast<WPARAM>(low), high + 1);
+  ::SendMessageA(bar, PBM_SETPOS, static_cast<WPARAM>(shown + 1), 0);
   ::SendMessageA(bar, PBM_SETPOS, static_cast<WPARAM>(shown), 0);
-  if (shown >= high) ::SendMessageA(bar, PBM_SETRANGE, 0, MAKELPARAM(progress_.range_low(), high));
+  if (at_end) ::SendMessageA(bar, PBM_SETRANGE32, static_cast<WPARAM>(low), high);
   // Painted now: the handler keeps the thread busy and no other message is handled.
   ::UpdateWindow(bar);
 }

@@ -84,7 +84,6 @@ class Win32Window final : public ControlOps {
   HWND last_focus_ = nullptr;
   int dpi_ = 96;
   WindowFont font_;
-  bool in_handler_ = false;
   bool close_asked_ = false;  // while a handler ran
   ULONGLONG last_queue_look_ = 0;
   ProgressValues progress_;
