@@ -199,7 +199,6 @@ def details(locale, details_box):
         wait_child(box, "label", message)
         expect_texts("message box", names(box, "push button"), [texts["ok"], texts["show_details"]],
                      [t["show_details"] for other, t in QT_TEXTS.items() if other != locale])
-        press(child(box, "push button", texts["show_details"]))
 
         def details_text():
             for acc in walk(box):
@@ -210,6 +209,7 @@ def details(locale, details_box):
 
         if details_text() is not None:
             fail("the details show before they are asked for")
+        press(child(box, "push button", texts["show_details"]))
 
         shown = wait_for("the details", details_text)
         if shown.splitlines() != entries:

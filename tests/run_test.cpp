@@ -357,6 +357,7 @@ TEST_F(Reasons, EachReasonInItsWords) {
   }
   list(items);
   分类文件(ui, fs);
+  ASSERT_EQ(ui.messages.size(), 1u);
   EXPECT_EQ(testing::left_in(ui.messages[0]), static_cast<long>(std::size(cases)));
   EXPECT_EQ(named(), expected);
   // The message names the first ten of them, as the details do.
@@ -373,6 +374,7 @@ TEST_F(Reasons, AFolderThatCannotBeMadeIsNamedWithWhy) {
   const std::string words = native_text("无法建立文件夹“jar”：目标处已有同名文件");
   EXPECT_EQ(named(), (std::vector<std::pair<std::string, std::string>>{
                          {"D:\\in\\a.jar", words}, {"D:\\in\\c.jar", words}}));
+  ASSERT_EQ(ui.details.size(), 1u);
   EXPECT_EQ(testing::headline(ui.details[0]), words + native_text("（2 个文件）"));
   EXPECT_TRUE(fs.is_file("E:\\txt\\b.txt"));
 }
@@ -386,6 +388,7 @@ TEST_F(Reasons, KeptSourcesOfMovesAreNamedInListOrder) {
   fs.keep_moved_source("D:\\in\\c.txt", {Why::kNoPermission, 13});
   ui.tick = 1;
   分类文件(ui, fs);
+  ASSERT_EQ(ui.messages.size(), 1u);
   EXPECT_EQ(testing::left_in(ui.messages[0]), 3);
   EXPECT_EQ(named(), (std::vector<std::pair<std::string, std::string>>{
                          {"D:\\in\\a.txt", native_text("复制后文件有变化，原文件已保留")},

@@ -23,17 +23,8 @@
 namespace orvane {
 namespace {
 
-int expected_dpi() {
-  const char* dpi = std::getenv("ORVANE_EXPECT_DPI");
-  return dpi ? std::atoi(dpi) : 96;
-}
-
-std::wstring window_text(HWND h) {
-  std::wstring text(static_cast<std::size_t>(::GetWindowTextLengthW(h)) + 1, L'\0');
-  text.resize(static_cast<std::size_t>(
-      ::SendMessageW(h, WM_GETTEXT, text.size(), reinterpret_cast<LPARAM>(text.data()))));
-  return text;
-}
+using testing::expected_dpi;
+using testing::window_text;
 
 RECT screen_rect(HWND h) {
   RECT r;

@@ -8,17 +8,14 @@
 #include <string>
 
 #include "platform/file_system_win32.h"
+#include "tests/win32_test_support.h"
 #include "window/win32/main_window_win32.h"
 
 namespace orvane {
 namespace {
 
 using enum 控件;
-
-int expected_dpi() {
-  const char* dpi = std::getenv("ORVANE_EXPECT_DPI");
-  return dpi ? std::atoi(dpi) : 96;
-}
+using testing::expected_dpi;
 
 RECT outer_of(HWND window) {
   RECT r;

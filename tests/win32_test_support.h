@@ -171,6 +171,20 @@ inline HWND find_own_dialog(DWORD thread) {
   return found;
 }
 
+// The DPI the test run expects the screen to have (ORVANE_EXPECT_DPI; 96 without it).
+inline int expected_dpi() {
+  const char* dpi = std::getenv("ORVANE_EXPECT_DPI");
+  return dpi ? std::atoi(dpi) : 96;
+}
+
+// A window's text read as wide text.
+inline std::wstring window_text(HWND h) {
+  std::wstring text(static_cast<std::size_t>(::GetWindowTextLengthW(h)) + 1, L'\0');
+  text.resize(
+      static_cast<std::size_t>(::GetWindowTextW(h, text.data(), static_cast<int>(text.size()))));
+  return text;
+}
+
 // The Wine path of the small volume the test fixture mounts (a 1 MiB tmpfs), or nothing when it
 // is not there: not named, or not small (the fixture could not mount it).
 inline std::string small_volume() {

@@ -23,6 +23,7 @@ namespace orvane {
 namespace {
 
 using enum 控件;
+using testing::window_text;
 
 void pump(Win32Window& w) {
   MSG msg;
@@ -31,13 +32,6 @@ void pump(Win32Window& w) {
     ::TranslateMessage(&msg);
     ::DispatchMessageA(&msg);
   }
-}
-
-std::wstring window_text(HWND h) {
-  std::wstring text(static_cast<std::size_t>(::GetWindowTextLengthW(h)) + 1, L'\0');
-  text.resize(
-      static_cast<std::size_t>(::GetWindowTextW(h, text.data(), static_cast<int>(text.size()))));
-  return text;
 }
 
 // What `draw` paints into a bitmap of `width` x `height`, pixel by pixel.
@@ -473,8 +467,8 @@ TEST(Win32Browser, APickedFolderComesBackWholeHoweverManyBytesItsPathTakes) {
   std::thread picker([&] {
     for (int i = 0; i < 200 && !picked; ++i) {
       ::Sleep(50);
-      HWND dialog = ::FindWindowW(L"#32770", nullptr);
-      if (!dialog || ::GetWindowThreadProcessId(dialog, nullptr) != thread) continue;
+      const HWND dialog = testing::find_own_dialog(thread);
+      if (!dialog) continue;
       // The dialog may still be filling its tree (and reset the selection to where it starts)
       // after it appears: select again until its tree shows the folder selected, then press OK.
       ::SendMessageW(dialog, BFFM_SETSELECTIONW, TRUE, reinterpret_cast<LPARAM>(folder.c_str()));

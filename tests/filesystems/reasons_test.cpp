@@ -30,14 +30,8 @@ namespace orvane {
 namespace {
 
 using testing::FsKind;
+using testing::scratch_folder;
 using testing::TempDir;
-
-std::string scratch_folder() {
-  const char* set = std::getenv("ORVANE_FS_SCRATCH");
-  const std::string folder = set && *set ? set : "/tmp";
-  testing::make_dirs(folder);
-  return folder;
-}
 
 // Where one case sorts: a source folder, and a destination that may be on a volume of its own.
 struct Places {
@@ -195,7 +189,7 @@ TEST_P(Reasons, TheMessageNamesTheFileThatStayedAndWhy) {
     ok = ok && testing::named_files(ui.messages[0]) == expected;
     ok = ok && testing::named_files(ui.details[0]) == expected;
     // Said on stderr: the check may run in a child process of its own.
-    if (!ok && !ui.messages.empty())
+    if (!ok && !ui.messages.empty() && !ui.details.empty())
       std::fprintf(stderr, "expected %s — %s\nmessage:\n%s\ndetails:\n%s\n", stays.c_str(),
                    expected[0].second.c_str(), ui.messages[0].c_str(), ui.details[0].c_str());
     return ok;

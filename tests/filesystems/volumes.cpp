@@ -21,6 +21,7 @@
 #include <thread>
 
 #include "platform/posix_fd.h"
+#include "tests/posix_test_support.h"
 
 namespace orvane::testing {
 namespace {
@@ -122,10 +123,7 @@ std::string scratch_folder() {
   const char* set = std::getenv("ORVANE_FS_SCRATCH");
   const char* tmp = std::getenv("TMPDIR");
   const std::string folder = set && *set ? set : tmp && *tmp ? tmp : "/tmp";
-  for (std::size_t at = 1; at != std::string::npos;) {
-    at = folder.find('/', at + 1);
-    ::mkdir(folder.substr(0, at).c_str(), 0777);
-  }
+  make_dirs(folder);
   return folder;
 }
 

@@ -92,7 +92,8 @@ int opened(int fd) {
 }
 
 mode_t mode_of(int flags, va_list args) {
-  return (flags & (O_CREAT | O_TMPFILE)) ? static_cast<mode_t>(va_arg(args, unsigned)) : 0;
+  const bool takes_mode = (flags & O_CREAT) || (flags & O_TMPFILE) == O_TMPFILE;
+  return takes_mode ? static_cast<mode_t>(va_arg(args, unsigned)) : 0;
 }
 
 }  // namespace
