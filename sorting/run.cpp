@@ -103,20 +103,30 @@ class Keep {
 };
 
 // The files this run moved, by the folder they were in and their name. A folder link lists the
-// files of its folder a second time under other paths; once a file has been moved through one
-// path, its other paths are gone, and an item found missing there was sorted all the same. The
-// folder's identity is read once for a run of items from the same folder.
+// files of its folder a second time under other paths. Once a file has been moved through one
+// path, its other paths are gone, or, where the move copies across file systems and removes its
+// sources at the end, still lead to the very file that was moved: either way the item was sorted
+// all the same. The folder's identity is read once for a run of items from the same folder.
 class Moved {
  public:
   explicit Moved(FileSystem& fs) : fs_(fs) {}
 
-  void note(const std::string& folder, const std::string& name) {
-    if (const auto id = folder_id(folder)) moved_.insert(key(*id, name));
+  // Notes that the item at `index` of the list, `name` in `folder`, was moved.
+  void note(const std::string& folder, const std::string& name, int index) {
+    if (const auto id = folder_id(folder)) moved_.emplace(key(*id, name), index);
   }
-  bool already(const std::string& folder, const std::string& name) {
+  // True when `item`, `name` in `folder`, is a file this run already moved under another path.
+  bool already(const ControlOps& ui, const std::string& item, const std::string& folder,
+               const std::string& name) {
     if (moved_.empty()) return false;
     const auto id = folder_id(folder);
-    return id && moved_.count(key(*id, name));
+    if (!id) return false;
+    const auto it = moved_.find(key(*id, name));
+    if (it == moved_.end()) return false;
+    // The key only points at a candidate: the two paths must lead to one file, or to none.
+    const auto now = fs_.identity(item);
+    if (!now) return fs_.attributes(item) == attr::kInvalid;
+    return now == fs_.identity(ui.item_text(控件::列表框1, it->second));
   }
 
  private:
@@ -135,7 +145,7 @@ class Moved {
   FileSystem& fs_;
   std::string last_folder_;
   std::optional<FileId> last_id_;
-  std::unordered_set<std::uint64_t> moved_;
+  std::unordered_map<std::uint64_t, int> moved_;
 };
 
 // Copies or moves one item into `folder` under its own name or, when a file there must be kept
@@ -235,17 +245,16 @@ void 分类文件(ControlOps& ui, FileSystem& fs) {
     const Reason folder = fs.create_folder(folder_path);
     const std::string name = file_name_of(item, fs.separator(), lead_byte);
     const bool moving = ui.ticked(控件::选择框1) != 0;
-    const Outcome outcome = sort_item(fs, keep, item, folder_path, name, moving);
-    bool done = outcome.carried_out();
-    if (moving) {
-      const std::string source_folder(folder_with_separator(item, fs.separator(), lead_byte));
-      if (done)
-        moved.note(source_folder, name);
-      else if (fs.attributes(item) == attr::kInvalid && moved.already(source_folder, name))
-        done = true;  // reached through a folder link after it was moved under another path
+    const std::string source_folder(moving ? folder_with_separator(item, fs.separator(), lead_byte)
+                                           : std::string_view());
+    // Reached through a folder link after it was moved under another path: sorted already.
+    if (!moving || !moved.already(ui, item, source_folder, name)) {
+      const Outcome outcome = sort_item(fs, keep, item, folder_path, name, moving);
+      if (outcome.carried_out() && moving) moved.note(source_folder, name, i);
+      // Where the folder could not be made, that is why its items could not go into it.
+      if (!outcome.carried_out())
+        left.push_back({i, folder.ok() ? outcome.reason : folder, !folder.ok()});
     }
-    // Where the folder could not be made, that is why its items could not go into it.
-    if (!done) left.push_back({i, folder.ok() ? outcome.reason : folder, !folder.ok()});
     ui.keep_alive();
     ui.set_position(控件::进度条1, ui.position(控件::进度条1) + 1);
   }

@@ -946,6 +946,23 @@ TEST_P(PosixRunAcross, KeepsContentPermissionBitsAndModificationTime) {
   EXPECT_TRUE(contents_under(src.path()) == (GetParam() == Mode::kMove ? Files{} : sources));
 }
 
+// A folder link lists the files of its folder again. A copy run copies them twice; a move run
+// moves each once, although across file systems the first path is still there (its removal
+// waits for the end of the run) when the second comes.
+TEST_P(PosixRunAcross, AFileListedTwiceThroughAFolderLinkIsSortedOnce) {
+  const TempDir& src = *places.memory;
+  const TempDir& dst = *places.disk;
+  testing::make_dirs(src / "real");
+  testing::write_file(src / "real/a.txt", "a");
+  ASSERT_EQ(::symlink("real", (src / "link").c_str()), 0);
+  sort_files(fs, ui, dst.path(), {src / "real/a.txt", src / "link/a.txt"}, GetParam(),
+             dst.path());
+  const Files moved = {{"txt/a.txt", "a"}};
+  const Files copied = {{"txt/a.txt", "a"}, {"txt/a (2).txt", "a"}};
+  EXPECT_EQ(contents_under(dst.path()), GetParam() == Mode::kMove ? moved : copied);
+  EXPECT_EQ(testing::exists(src / "real/a.txt"), GetParam() == Mode::kCopy);
+}
+
 INSTANTIATE_TEST_SUITE_P(Modes, PosixRunAcross, ::testing::Values(Mode::kCopy, Mode::kMove),
                          [](const auto& info) { return mode_name(info.param); });
 
