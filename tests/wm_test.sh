@@ -161,6 +161,23 @@ click_at() {
   xdotool mousemove "$1" "$2" click 1
 }
 
+# The frame's close box, at its place in the window manager's theme.
+click_close_box() {
+  local left top r t
+  read -r left top _ <<<"${expected_outer/,/ }"
+  read -r _ r t _ < <(frame_extents "$wid")
+  click_at $((left + window_width - r - close_box_from_right)) $((top + t / 2 + close_box_down))
+}
+
+# Gives a dialog the keyboard: through the window manager when there is one.
+focus_dialog() {
+  if [ "$wm" = none ]; then
+    xdotool windowfocus --sync "$1"
+  else
+    xdotool windowactivate --sync "$1"
+  fi
+}
+
 # A control's rectangle in client coordinates, from the control table: left top width height.
 control_rect() {
   awk -v name="$1" '$1 == "control" && $2 == name {print $3, $4, $5, $6}' <<<"$geometry"
@@ -283,10 +300,7 @@ case_close_box() {
   start_program
   wait_until framed || fail "not framed"
   expect_outer_rect
-  local left top r t
-  read -r left top _ <<<"${expected_outer/,/ }"
-  read -r _ r t _ < <(frame_extents "$wid")
-  click_at $((left + window_width - r - close_box_from_right)) $((top + t / 2 + close_box_down))
+  click_close_box
   program_ends_with_0
 }
 
@@ -380,20 +394,16 @@ case_modal_dialogs() {
   wait_until chooser_open || fail "the source button no longer opens the folder chooser"
 }
 
+# The titles of the two folder choosers.
+choosers='^(选择您要处理文件的目录|请选择您要分类保存的目的文件夹)$'
+
 # Chooses FOLDER in the folder chooser that a click on BUTTON (a control's name) opens: the chooser
 # opens with its file-name field focused.
 choose_folder() {
-  local chooser dialog
-  chooser_open() { [ "$(count_windows '^(选择您要处理文件的目录|请选择您要分类保存的目的文件夹)$')" -ge 1 ]; }
+  chooser_open() { [ "$(count_windows "$choosers")" -ge 1 ]; }
   click_at $(client_point $(control_centre "$1"))
   wait_long chooser_open || fail "$1 did not open the folder chooser"
-  dialog=$(xdotool search --onlyvisible --name '^(选择您要处理文件的目录|请选择您要分类保存的目的文件夹)$' |
-    head -n 1)
-  if [ "$wm" = none ]; then
-    xdotool windowfocus --sync "$dialog"
-  else
-    xdotool windowactivate --sync "$dialog"
-  fi
+  focus_dialog "$(xdotool search --onlyvisible --name "$choosers" | head -n 1)"
   xdotool type --delay 5 "$2"
   xdotool key Return
   chooser_closed() { ! chooser_open; }
@@ -444,10 +454,7 @@ case_busy_run() {
       if [ "$wm" = none ]; then
         "$x_client" close "$wid"
       else
-        local left top r t
-        read -r left top _ <<<"${expected_outer/,/ }"
-        read -r _ r t _ < <(frame_extents "$wid")
-        click_at $((left + window_width - r - close_box_from_right)) $((top + t / 2 + close_box_down))
+        click_close_box
       fi
     fi
     (( SECONDS - started < 120 )) || fail "the run did not end within 120 s"
@@ -458,18 +465,12 @@ case_busy_run() {
   arrived=$(files_in "$work/dst")
   [ "$arrived" -eq "$total" ] || fail "$arrived of $total files arrived"
   [ "$(count_windows '^OrvaneV1\.0')" -eq 1 ] || fail "the main window closed during the run"
-  [ "$(count_windows '^(选择您要处理文件的目录|请选择您要分类保存的目的文件夹)$')" -eq 0 ] ||
+  [ "$(count_windows "$choosers")" -eq 0 ] ||
     fail "the click during the run opened the folder chooser"
   echo "run of $total files in about $((SECONDS - started)) s: $pings pings answered, the slowest" \
     "in $worst ms; Esc, a click and a close sent at $arrived_before files"
   program_ended && fail "the program ended with the closing message"
-  local box
-  box=$(xdotool search --onlyvisible --name "$message" | head -n 1)
-  if [ "$wm" = none ]; then
-    xdotool windowfocus --sync "$box"
-  else
-    xdotool windowactivate --sync "$box"
-  fi
+  focus_dialog "$(xdotool search --onlyvisible --name "$message" | head -n 1)"
   xdotool key Return
   program_ends_with_0
 }

@@ -7,19 +7,15 @@
 #include <QGuiApplication>
 #include <QWidget>
 #include <QWindow>
-#include <cstdlib>
-#include <cstring>
 
 #include "window/qt/x11_atoms.h"
 
 namespace orvane {
 
 KeepAlive::KeepAlive(QWidget& window) : window_(window) {
-  // The offscreen platform answers as an X11 application too, without a connection.
-  const auto* x11 = qApp->nativeInterface<QNativeInterface::QX11Application>();
-  if (x11 && x11->connection()) {
-    wm_protocols_ = intern_atom(x11->connection(), "WM_PROTOCOLS");
-    wm_delete_window_ = intern_atom(x11->connection(), "WM_DELETE_WINDOW");
+  if (xcb_connection_t* x11 = qt_x11_connection()) {
+    wm_protocols_ = intern_atom(x11, "WM_PROTOCOLS");
+    wm_delete_window_ = intern_atom(x11, "WM_DELETE_WINDOW");
     QCoreApplication::instance()->installNativeEventFilter(this);
   }
 }

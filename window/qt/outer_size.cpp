@@ -9,8 +9,6 @@
 #include <QScreen>
 #include <QWidget>
 #include <QWindow>
-#include <cstdlib>
-#include <cstring>
 
 #include "window/contract/controls.h"
 #include "window/qt/x11_atoms.h"
@@ -33,10 +31,8 @@ class OuterSizeKeeper final : public QObject, public QAbstractNativeEventFilter 
       window.move(s.left() + client.left, s.top() + client.top);
     }
     window.installEventFilter(this);
-    // The offscreen platform answers as an X11 application too, without a connection.
-    const auto* x11 = qApp->nativeInterface<QNativeInterface::QX11Application>();
-    if (x11 && x11->connection()) {
-      frame_extents_ = intern_atom(x11->connection(), "_NET_FRAME_EXTENTS");
+    if (xcb_connection_t* x11 = qt_x11_connection()) {
+      frame_extents_ = intern_atom(x11, "_NET_FRAME_EXTENTS");
       QCoreApplication::instance()->installNativeEventFilter(this);
     }
   }
