@@ -559,7 +559,9 @@ TEST_P(PosixMoveSourceChange, SourceIsRemovedOnlyWhileItIsTheFileThatWasCopied) 
     ASSERT_EQ(kept.size(), 1u);
     EXPECT_EQ(kept[0].source, from);
     EXPECT_EQ(kept[0].reason.why, GetParam().kept);
-    if (there) EXPECT_EQ(status(from).st_ino, before.st_ino);
+    if (there) {
+      EXPECT_EQ(status(from).st_ino, before.st_ino);
+    }
   }
   EXPECT_EQ(testing::read_file(to), "moved bytes");
 }
