@@ -241,8 +241,12 @@ void 分类文件(ControlOps& ui, FileSystem& fs) {
 
   for (int i = 0; i < count; ++i) {
     const std::string item = ui.item_text(控件::列表框1, i);
-    const std::string folder_path = destination + separator + extension_folder(fs, item);
-    const Reason folder = fs.create_folder(folder_path);
+    const std::string extension = extension_folder(fs, item);
+    const std::string folder_path = destination + separator + extension;
+    // An item without extension goes into the destination itself, which the run never makes: it
+    // was chosen as a folder that stood, and one gone since (removed, or a stick pulled out from
+    // under its mount point) must not be made again on whatever disk holds its path now.
+    const Reason folder = extension.empty() ? Reason{} : fs.create_folder(folder_path);
     const std::string name = file_name_of(item, fs.separator(), lead_byte);
     const bool moving = ui.ticked(控件::选择框1) != 0;
     const std::string source_folder(moving ? folder_with_separator(item, fs.separator(), lead_byte)

@@ -833,14 +833,18 @@ TEST_P(PosixRun, FileBearingAnExtensionFolderNameFailsItsItemsAndTheRestGoOn) {
 }
 
 TEST_P(PosixRun, DestinationRemovedAfterItWasChosenFailsEveryItemAndTheRunEnds) {
-  // Every item has an extension: the folder of one without is the destination itself, which
-  // the run would make again.
-  const std::vector<std::string> items = {put("a.jpg", "a"), put("b.txt", "b"),
-                                          put("c.tar.gz", "c")};
+  // Items without extension, whose folder is the destination itself, come first and in the
+  // middle: none of them makes the destination again for the items after it.
+  const std::vector<std::string> items = {put("README", "r"), put("a.jpg", "a"),
+                                          put("notes.", "n"), put("c.tar.gz", "c")};
   ASSERT_EQ(::rmdir(dst.c_str()), 0);
-  run(dst, items, 3);
+  run(dst, items, 4);
   EXPECT_FALSE(testing::exists(dst));
-  EXPECT_EQ(contents_under(src), (Files{{"a.jpg", "a"}, {"b.txt", "b"}, {"c.tar.gz", "c"}}));
+  EXPECT_EQ(contents_under(src),
+            (Files{{"README", "r"}, {"a.jpg", "a"}, {"notes.", "n"}, {"c.tar.gz", "c"}}));
+  // The sources are there: what is missing is the target's folder.
+  for (const auto& [path, why] : testing::named_files(ui.messages.at(0)))
+    EXPECT_EQ(why.find(kReasonSourceGone), std::string::npos) << path;
 }
 
 TEST_P(PosixRun, FifoReachedThroughALinkDoesNotStallTheRun) {

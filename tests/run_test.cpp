@@ -60,13 +60,24 @@ TEST_F(Run, OperationsInTheirOrder) {
                           "create_folder E:\\\\jpg",
                           "move D:\\in\\a.jpg -> E:\\\\jpg\\a.jpg",
                           "extension D:\\in\\README",
-                          "create_folder E:\\\\",
                           "move D:\\in\\README -> E:\\\\\\README",
                           "finish_moves",
                       }));
   EXPECT_EQ(fs.content("E:\\jpg\\a.jpg"), "bytes of D:\\in\\a.jpg");
   EXPECT_EQ(fs.content("E:\\README"), "bytes of D:\\in\\README");
   EXPECT_FALSE(fs.exists("D:\\in\\a.jpg"));
+}
+
+// A destination that is gone when the run starts (removed since it was chosen, or a stick
+// pulled out from under its mount point) is not made again, not even by an item without
+// extension, whose folder is the destination itself: every item is named and nothing is made.
+TEST_F(Run, ADestinationGoneSinceItWasChosenIsNotMadeAgain) {
+  ui.captions[标签2] = "E:\\out";
+  list({"D:\\in\\README", "D:\\in\\a.jpg", "D:\\in\\notes."});
+  分类文件(ui, fs);
+  EXPECT_FALSE(fs.exists("E:\\out"));
+  EXPECT_EQ(testing::headlines(ui.messages), std::vector<std::string>{left_message(3)});
+  for (const std::string& item : ui.items) EXPECT_TRUE(fs.exists(item)) << item;
 }
 
 // Controls whose list grows each time an item is read, as a list changed during the run would.

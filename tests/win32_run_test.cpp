@@ -243,6 +243,29 @@ TEST(Win32Run, SameNamedFilesStandingTargetsAndTheClosingMessage) {
   }
 }
 
+// A destination removed since it was chosen is not made again, not even by an item without
+// extension, whose folder is the destination itself: every item is named with the system's words
+// (the source is there; the target's folder is not) and the sources stay.
+TEST(Win32Run, ADestinationGoneSinceItWasChosenIsNotMadeAgain) {
+  for (const bool moving : {false, true}) {
+    SCOPED_TRACE(moving ? "moved" : "copied");
+    Win32TempDir src, dst;
+    make(src.path(), {{"README", "r"}, {"a.jpg", "a"}, {"LICENSE", "l"}});
+    ASSERT_TRUE(::RemoveDirectoryA(dst.path().c_str()));
+    orvane::testing::FakeControls ui;
+    ui.items = {src / "README", src / "a.jpg", src / "LICENSE"};
+    ui.captions[控件::标签2] = dst.path();
+    ui.tick = moving ? 1 : 0;
+    Win32FileSystem fs;
+    分类文件(ui, fs);
+    EXPECT_EQ(::GetFileAttributesA(dst.path().c_str()), INVALID_FILE_ATTRIBUTES);
+    EXPECT_EQ(testing::tree(src.path()), (Tree{{"README", "r"}, {"a.jpg", "a"}, {"LICENSE", "l"}}));
+    ASSERT_EQ(testing::headlines(ui.messages), std::vector<std::string>{left_message(3)});
+    for (const auto& [path, why] : testing::named_files(ui.messages[0]))
+      EXPECT_NE(why, native_text(kReasonSourceGone)) << path;
+  }
+}
+
 // A numbered name is a few bytes longer than the name: where that passes MAX_PATH the item fails
 // like any other transfer and is counted.
 TEST(Win32Run, ANumberedNamePastMaxPathFailsAndIsCounted) {
