@@ -467,11 +467,15 @@ TEST(Win32Browser, APickedFolderComesBackWholeHoweverManyBytesItsPathTakes) {
   std::thread picker([&] {
     for (int i = 0; i < 200 && !picked; ++i) {
       ::Sleep(50);
+      // The dialog exists before it has filled its tree: it shows itself only once it has. A
+      // selection made while it still fills the tree may answer the look below and then be reset
+      // to where the tree starts, and OK would pick that. So wait until it shows, select, and
+      // press OK once its tree has shown the folder selected twice, a moment apart.
       const HWND dialog = testing::find_own_dialog(thread);
-      if (!dialog) continue;
-      // The dialog may still be filling its tree (and reset the selection to where it starts)
-      // after it appears: select again until its tree shows the folder selected, then press OK.
+      if (!dialog || !::IsWindowVisible(dialog)) continue;
       ::SendMessageW(dialog, BFFM_SETSELECTIONW, TRUE, reinterpret_cast<LPARAM>(folder.c_str()));
+      ::Sleep(100);
+      if (selected_in_tree(dialog) != leaf) continue;
       ::Sleep(100);
       if (selected_in_tree(dialog) != leaf) continue;
       ::PostMessageW(dialog, WM_COMMAND, IDOK, 0);
