@@ -52,7 +52,7 @@ TEST_F(Tree, AttributeWordsDeliveredWithTheEntries) {
   PosixFileSystem fs;
   SearchHandle h;
   std::map<std::string, std::uint32_t> words;
-  for (std::string name = search_start(fs, fs.child(src, std::string(kEveryEntry)), 0xFFFFFFFF, h); !name.empty();
+  for (std::string name = search_start(fs, src, 0xFFFFFFFF, h); !name.empty();
        name = search_next(0xFFFFFFFF, h))
     words[name] = h.attributes;
   const std::map<std::string, std::uint32_t> expected = {
@@ -82,15 +82,22 @@ TEST_F(Tree, AnsweringFromTheEntryGivesWhatStatGives) {
   PosixFileSystem fs;
   SearchHandle h;
   int compared = 0;
-  for (std::string name = search_start(fs, fs.child(src, std::string(kEveryEntry)), attr::kListed, h); !name.empty();
+  for (std::string name = search_start(fs, src, attr::kListed, h); !name.empty();
        name = search_next(attr::kListed, h)) {
     const std::string path = fs.child(src, name);
-    EXPECT_EQ(fs.attributes(path), PosixFileSystem::stat_attributes(path)) << name;
+    Reason from_entry, from_stat;
+    EXPECT_EQ(fs.attributes(path, from_entry), PosixFileSystem::stat_attributes(path, from_stat))
+        << name;
+    EXPECT_EQ(from_entry, from_stat) << name;
     ++compared;
   }
   EXPECT_EQ(compared, 8);
-  EXPECT_EQ(PosixFileSystem::stat_attributes(src + "/dangling"), attr::kInvalid);
-  EXPECT_EQ(PosixFileSystem::stat_attributes(src + "/" + std::string(5000, 'x')), attr::kInvalid);
+  Reason dangling, too_long;
+  EXPECT_EQ(PosixFileSystem::stat_attributes(src + "/dangling", dangling), attr::kInvalid);
+  EXPECT_EQ(dangling, Why::kSourceGone);
+  EXPECT_EQ(PosixFileSystem::stat_attributes(src + "/" + std::string(5000, 'x'), too_long),
+            attr::kInvalid);
+  EXPECT_EQ(too_long, Why::kPathTooLong);
 }
 
 TEST(PosixScan, LinkLoopsEndAndEachFileIsListedOnceUnderItsRealPath) {
@@ -149,9 +156,11 @@ TEST(PosixScan, RootFolderGivesSingleSeparators) {
   EXPECT_EQ(fs.source_folder_form("/ab"), "/ab");
   SearchHandle h;
   bool saw_etc = false;
-  for (std::string n = search_start(fs, fs.child("/", std::string(kEveryEntry)), attr::kListed, h); !n.empty();
-       n = search_next(attr::kListed, h))
-    saw_etc |= n == "etc" && (fs.attributes(fs.child("/", n)) & attr::kDirectory);
+  for (std::string n = search_start(fs, "/", attr::kListed, h); !n.empty();
+       n = search_next(attr::kListed, h)) {
+    Reason why;
+    saw_etc |= n == "etc" && (fs.attributes(fs.child("/", n), why) & attr::kDirectory);
+  }
   EXPECT_TRUE(saw_etc);
 }
 
