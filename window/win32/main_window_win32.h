@@ -16,8 +16,9 @@ namespace orvane {
 
 class Win32Window final : public ControlOps {
  public:
-  static constexpr const char* kWindowClass = "OrvaneMainWindow";
-  static constexpr const char* kLabelClass = "OrvaneLabel";
+  // Unicode classes: every control of the window takes and gives UTF-16.
+  static constexpr const wchar_t* kWindowClass = L"OrvaneMainWindow";
+  static constexpr const wchar_t* kLabelClass = L"OrvaneLabel";
 
   // How often keep_alive() looks at the message queue at most, in milliseconds: a few times a
   // second, well within the 5 s after which Windows takes a window for hung.
