@@ -113,6 +113,28 @@ Reason at_target(DWORD e) {
   }
 }
 
+// The longest name, in UTF-16 units, that any file system of Windows takes (NTFS, exFAT, FAT32's
+// long names, ReFS): the one limit on a target's length that is left with extended-length paths.
+constexpr std::size_t kLongestName = 255;
+
+// What an error of the system means when the file `to` was being made: a name longer than any
+// file system takes is too long, whatever the system calls it (Windows a bad name, Wine over a
+// Linux file system a name not found).
+Reason at_target_named(DWORD e, const std::string& to) {
+  switch (e) {
+    case ERROR_FILE_NOT_FOUND:
+    case ERROR_PATH_NOT_FOUND:
+    case ERROR_INVALID_NAME:
+    case ERROR_BAD_PATHNAME:
+      if (wide_from_utf8(file_name_of(to, '\\', no_lead_bytes)).size() > kLongestName)
+        return {Why::kPathTooLong, static_cast<int>(e)};
+      break;
+    default:
+      break;
+  }
+  return at_target(e);
+}
+
 // One folder being listed with FindFirstFileW / FindNextFileW, its names in UTF-8.
 class Win32Listing final : public FolderListing {
  public:
@@ -371,11 +393,13 @@ Outcome Win32FileSystem::copy_replacing(const std::string& from, const std::stri
       return Outcome::done(copy_id);
     }
     const DWORD e = ::GetLastError();
-    if (e != ERROR_FILE_EXISTS && e != ERROR_ALREADY_EXISTS) return Outcome::failed(at_target(e));
+    if (e != ERROR_FILE_EXISTS && e != ERROR_ALREADY_EXISTS)
+      return Outcome::failed(at_target_named(e, to));
   }
 
   const DWORD standing = attributes_of(to);
-  if (standing == INVALID_FILE_ATTRIBUTES) return Outcome::failed(at_target(::GetLastError()));
+  if (standing == INVALID_FILE_ATTRIBUTES)
+    return Outcome::failed(at_target_named(::GetLastError(), to));
   if (standing & FILE_ATTRIBUTE_DIRECTORY) return {Transfer::kTargetIsFolder};
   if (identity(to) == source_id) return {Transfer::kAlreadyThere};
   if (standing & FILE_ATTRIBUTE_READONLY) return Outcome::failed(Why::kReadOnlyTarget);

@@ -49,7 +49,7 @@ TEST(Win32Texts, Utf8AndUtf16MapOntoEachOther) {
       {"", L""},
       {"README", L"README"},
       {"café", L"caf\u00e9"},
-      {"中文\\乗", L"\u4e2d\u6587\\\u4e58"},
+      {"中文\\乗", L"\u4e2d\u6587\\\u4e57"},
       {"\xF0\xA0\x80\x80", L"\xD840\xDC00"},  // 𠀀
       {"🎉.jpg", L"\xD83C\xDF89.jpg"},
       {"\xED\xA0\x80x", std::wstring{wchar_t(0xD800), L'x'}},  // a lone high surrogate

@@ -7,6 +7,7 @@
 
 #include <algorithm>
 #include <atomic>
+#include <cstdlib>
 #include <cwchar>
 #include <functional>
 #include <thread>
@@ -14,6 +15,7 @@
 
 #include "platform/file_system_win32.h"
 #include "platform/wide_text_win32.h"
+#include "tests/closing_message.h"
 #include "tests/dialog_doubles.h"
 #include "tests/win32_names.h"
 #include "tests/win32_test_support.h"
@@ -361,18 +363,60 @@ TEST_F(Win32WindowTest, EveryNameAndEveryPathLengthIsListedAndSorted) {
   EXPECT_EQ(testing::tree(dst.path()), testing::sorted_names(files));
 }
 
+// A folder the program may not read (tests/win32_unreadable_test.sh makes it on the Unix side,
+// "锁定" with mode 000, and runs this test without the privilege that would read it anyway): the
+// listing names it with its reason and lists what it can, a move run leaves the folder's files
+// alone, and once the permission is given back, a listing shows them.
+TEST_F(Win32WindowTest, AFolderThatCannotBeReadIsNamedAndItsFilesLeftAlone) {
+  const char* tree = std::getenv("ORVANE_UNREADABLE_TREE");
+  const char* phase = std::getenv("ORVANE_UNREADABLE_PHASE");
+  if (!tree || !phase) GTEST_SKIP() << "run by tests/win32_unreadable_test.sh";
+  std::string root = tree;
+  std::replace(root.begin(), root.end(), '/', '\\');
+  const std::string src = root + "\\src", dst = root + "\\dst", locked = src + "\\锁定";
+  picks = {src};
+  click(原始目录按钮);
+  click(提取文件名按钮);
+  std::vector<std::string> listed;
+  for (int i = 0; i < window.item_count(列表框1); ++i) listed.push_back(window.item_text(列表框1, i));
+  std::sort(listed.begin(), listed.end());
+  if (std::string(phase) == "locked") {
+    EXPECT_EQ(listed, std::vector<std::string>{src + "\\open.txt"});
+    ASSERT_EQ(messages.size(), 1u);
+    EXPECT_EQ(testing::headline(messages[0]),
+              std::string(kScanUnreadBefore) + "1" + std::string(kScanUnreadMiddle) + "1" +
+                  std::string(kScanUnreadAfter));
+    EXPECT_EQ(testing::named_files(messages[0]),
+              (std::vector<std::pair<std::string, std::string>>{
+                  {locked, std::string(kReasonNoPermission)}}));
+    messages.clear();
+    picks = {dst};
+    click(保存到按钮);
+    ::SendMessageW(window.control(选择框1), BM_SETCHECK, BST_CHECKED, 0);
+    click(开始分类按钮);
+    EXPECT_EQ(messages, std::vector<std::string>{std::string(kMessageDone)});
+    EXPECT_EQ(testing::read_file(dst + "\\txt\\open.txt"), "open");
+  } else {
+    EXPECT_TRUE(messages.empty());
+    EXPECT_EQ(listed, (std::vector<std::string>{locked + "\\a.txt", locked + "\\内\\b.txt"}));
+    EXPECT_EQ(testing::read_file(locked + "\\a.txt"), "a");
+    EXPECT_EQ(testing::read_file(locked + "\\内\\b.txt"), "b");
+  }
+}
+
 TEST(Win32Browser, TheRealFolderBrowserOpensAndCancelCountsAsNoChoice) {
   Win32FileSystem fs;
   Win32Window window(::GetModuleHandleA(nullptr), fs);
   window.show();
+  pump(window);  // a WM_QUIT left by an earlier window would end the browser's loop at once
   window.set_caption(标签1, "D:\\before");
   std::atomic<bool> cancelled{false};
+  const DWORD thread = ::GetCurrentThreadId();
   std::thread closer([&] {
     for (int i = 0; i < 200 && !cancelled; ++i) {
       ::Sleep(50);
-      HWND dialog = ::FindWindowW(L"#32770", nullptr);
-      if (dialog && ::GetWindowThreadProcessId(dialog, nullptr) ==
-                        ::GetWindowThreadProcessId(window.window(), nullptr)) {
+      const HWND dialog = testing::find_own_dialog(thread);
+      if (dialog) {
         // The program's own window is disabled while the dialog is open.
         if (!::IsWindowEnabled(window.window())) {
           ::PostMessageW(dialog, WM_COMMAND, IDCANCEL, 0);
@@ -462,7 +506,10 @@ TEST(Win32Browser, APickedFolderComesBackWholeHoweverManyBytesItsPathTakes) {
   EXPECT_EQ(wide_from_utf8(got), folder);
 }
 
-TEST(Win32Program, EscClosesTheRealProgramWithExitCodeZero) {
+// The real program (built with the manifest the test program carries, with or without its code
+// page setting): its title and every control's text, read from here, are the table's exactly,
+// and Esc ends it with exit code 0.
+TEST(Win32Program, TheRealProgramShowsItsTextsExactlyAndEscClosesIt) {
   STARTUPINFOA si{};
   si.cb = sizeof si;
   PROCESS_INFORMATION pi{};
@@ -481,6 +528,13 @@ TEST(Win32Program, EscClosesTheRealProgramWithExitCodeZero) {
     }
   }
   ASSERT_NE(list, nullptr) << "the program's window did not appear";
+  const HWND main = ::GetParent(list);
+  EXPECT_EQ(utf8_from(testing::window_text(main)), kWindowCaption);
+  for (const ControlSpec& spec : kControls) {
+    const HWND c = ::GetDlgItem(main, 100 + static_cast<int>(spec.id));
+    ASSERT_NE(c, nullptr) << spec.name;
+    EXPECT_EQ(utf8_from(testing::window_text(c)), spec.text) << spec.name;
+  }
   ::PostMessageW(list, WM_KEYDOWN, VK_ESCAPE, 0);
   EXPECT_EQ(::WaitForSingleObject(pi.hProcess, 20000), WAIT_OBJECT_0);
   DWORD code = 1;
