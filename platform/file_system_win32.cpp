@@ -205,9 +205,9 @@ DWORD attributes_of(const std::string& path) {
 
 // A new file no one else has: created exclusively, open for writing and for its own removal.
 HANDLE create_new(const std::string& path) {
-  return ::CreateFileW(system_path(path).c_str(), GENERIC_WRITE | DELETE, FILE_SHARE_READ | FILE_SHARE_DELETE,
-                       nullptr, CREATE_NEW, FILE_ATTRIBUTE_NORMAL | FILE_FLAG_SEQUENTIAL_SCAN,
-                       nullptr);
+  return ::CreateFileW(system_path(path).c_str(), GENERIC_WRITE | DELETE,
+                       FILE_SHARE_READ | FILE_SHARE_DELETE, nullptr, CREATE_NEW,
+                       FILE_ATTRIBUTE_NORMAL | FILE_FLAG_SEQUENTIAL_SCAN, nullptr);
 }
 
 // Creates a temporary beside `to` ("<folder>\.orvane-part-XXXXXX"), under the first of a few
@@ -308,7 +308,8 @@ std::unique_ptr<FolderListing> Win32FileSystem::open_listing(const std::string& 
   const HANDLE h = ::FindFirstFileW(system_path(child(folder, "*")).c_str(), &first);
   if (h != INVALID_HANDLE_VALUE) return std::make_unique<Win32Listing>(h, first);
   const DWORD e = ::GetLastError();
-  if (e == ERROR_FILE_NOT_FOUND || e == ERROR_NO_MORE_FILES) return std::make_unique<Win32Listing>();
+  if (e == ERROR_FILE_NOT_FOUND || e == ERROR_NO_MORE_FILES)
+    return std::make_unique<Win32Listing>();
   why = e == ERROR_ACCESS_DENIED && kept_by_system(folder) ? Reason{Why::kKeptBySystem, int(e)}
                                                            : at_source(e);
   return nullptr;
@@ -367,8 +368,9 @@ Outcome Win32FileSystem::copy_file(const std::string& from, const std::string& t
 // noted for the removal of the source.
 Outcome Win32FileSystem::copy_replacing(const std::string& from, const std::string& to,
                                         Placement* placement) {
-  FileHandle in(::CreateFileW(system_path(from).c_str(), GENERIC_READ, FILE_SHARE_READ | FILE_SHARE_DELETE,
-                              nullptr, OPEN_EXISTING, FILE_FLAG_SEQUENTIAL_SCAN, nullptr));
+  FileHandle in(::CreateFileW(system_path(from).c_str(), GENERIC_READ,
+                              FILE_SHARE_READ | FILE_SHARE_DELETE, nullptr, OPEN_EXISTING,
+                              FILE_FLAG_SEQUENTIAL_SCAN, nullptr));
   if (!in.ok()) return Outcome::failed(at_source(::GetLastError()));
   BY_HANDLE_FILE_INFORMATION source;
   if (!::GetFileInformationByHandle(in.get(), &source))
@@ -380,8 +382,7 @@ Outcome Win32FileSystem::copy_replacing(const std::string& from, const std::stri
 
   // Nothing stands at the target: the copy is made there directly, with a creation that fails
   // rather than replace a file that appeared meanwhile.
-  if (attributes_of(to) == INVALID_FILE_ATTRIBUTES &&
-      ::GetLastError() == ERROR_FILE_NOT_FOUND) {
+  if (attributes_of(to) == INVALID_FILE_ATTRIBUTES && ::GetLastError() == ERROR_FILE_NOT_FOUND) {
     NewFile out(to, create_new(to));
     if (out.ok()) {
       if (const Reason filled = fill(in.get(), source, out.get(), flush, buffer_, copy_id);

@@ -1,6 +1,7 @@
 // The file-system layer over the Windows wide calls. Paths and names are UTF-8, as everywhere in
-// the program; each path reaches the system in the extended-length form (platform/long_path_win32.h),
-// so no length limit applies short of the file system's own, and no ANSI code page is involved.
+// the program; each path reaches the system in the extended-length form
+// (platform/long_path_win32.h), so no length limit applies short of the file system's own, and no
+// ANSI code page is involved.
 #pragma once
 
 #include <windows.h>
@@ -61,7 +62,7 @@ class Win32FileSystem final : public FileSystem {
 
   std::vector<PendingRemoval> pending_;
   std::vector<KeptSource> kept_sources_;  // moves since finish_moves() that kept their source
-  std::vector<char> buffer_;  // the copies' buffer, made at the first copy
+  std::vector<char> buffer_;              // the copies' buffer, made at the first copy
 };
 
 }  // namespace orvane

@@ -294,8 +294,7 @@ TEST(Win32Transfers, CopiesOntoWhatStandsAtTheTarget) {
       } else if (c.standing != kNothing) {
         ASSERT_TRUE(testing::write_file(target, "old"));
       }
-      if (c.standing == kReadOnlyFile)
-        testing::set_attributes(target, FILE_ATTRIBUTE_READONLY);
+      if (c.standing == kReadOnlyFile) testing::set_attributes(target, FILE_ATTRIBUTE_READONLY);
       if (c.standing == kHiddenFile) testing::set_attributes(target, FILE_ATTRIBUTE_HIDDEN);
 
       Win32FileSystem fs;

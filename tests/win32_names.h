@@ -23,8 +23,8 @@ struct NamedFile {
 // segments of 100 ASCII letters, the last one made with `script` (a character repeated, 80 at
 // most, so that no name passes the 255 bytes the Linux file systems under Wine take) and cut to
 // fit.
-inline std::string deep_folder(const std::string& root, const std::string& name,
-                               std::size_t length, const std::string& script) {
+inline std::string deep_folder(const std::string& root, const std::string& name, std::size_t length,
+                               const std::string& script) {
   const auto units = [](const std::string& s) { return wide_from_utf8(s).size(); };
   std::string folder;
   for (char letter = 'a';; ++letter) {

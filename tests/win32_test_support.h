@@ -114,8 +114,8 @@ inline bool write_wide_file(const std::wstring& path, const std::string& content
 }
 
 inline std::string read_wide_file(const std::wstring& path) {
-  return read_all(::CreateFileW(path.c_str(), GENERIC_READ, FILE_SHARE_READ, nullptr,
-                                OPEN_EXISTING, 0, nullptr));
+  return read_all(::CreateFileW(path.c_str(), GENERIC_READ, FILE_SHARE_READ, nullptr, OPEN_EXISTING,
+                                0, nullptr));
 }
 
 // tree() read through the wide calls, each path in upper case (the file system ignores case).

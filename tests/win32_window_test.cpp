@@ -378,17 +378,17 @@ TEST_F(Win32WindowTest, AFolderThatCannotBeReadIsNamedAndItsFilesLeftAlone) {
   click(原始目录按钮);
   click(提取文件名按钮);
   std::vector<std::string> listed;
-  for (int i = 0; i < window.item_count(列表框1); ++i) listed.push_back(window.item_text(列表框1, i));
+  for (int i = 0; i < window.item_count(列表框1); ++i)
+    listed.push_back(window.item_text(列表框1, i));
   std::sort(listed.begin(), listed.end());
   if (std::string(phase) == "locked") {
     EXPECT_EQ(listed, std::vector<std::string>{src + "\\open.txt"});
     ASSERT_EQ(messages.size(), 1u);
-    EXPECT_EQ(testing::headline(messages[0]),
-              std::string(kScanUnreadBefore) + "1" + std::string(kScanUnreadMiddle) + "1" +
-                  std::string(kScanUnreadAfter));
-    EXPECT_EQ(testing::named_files(messages[0]),
-              (std::vector<std::pair<std::string, std::string>>{
-                  {locked, std::string(kReasonNoPermission)}}));
+    EXPECT_EQ(testing::headline(messages[0]), std::string(kScanUnreadBefore) + "1" +
+                                                  std::string(kScanUnreadMiddle) + "1" +
+                                                  std::string(kScanUnreadAfter));
+    EXPECT_EQ(testing::named_files(messages[0]), (std::vector<std::pair<std::string, std::string>>{
+                                                     {locked, std::string(kReasonNoPermission)}}));
     messages.clear();
     picks = {dst};
     click(保存到按钮);
@@ -448,7 +448,8 @@ std::wstring selected_in_tree(HWND dialog) {
       },
       reinterpret_cast<LPARAM>(&tree));
   if (!tree) return L"";
-  const auto item = reinterpret_cast<HTREEITEM>(::SendMessageW(tree, TVM_GETNEXTITEM, TVGN_CARET, 0));
+  const auto item =
+      reinterpret_cast<HTREEITEM>(::SendMessageW(tree, TVM_GETNEXTITEM, TVGN_CARET, 0));
   if (!item) return L"";
   std::wstring text(512, L'\0');
   TVITEMW query{};

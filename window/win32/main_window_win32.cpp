@@ -1,36 +1,21 @@
 #include "window/win32/main_window_win32.h"
 
 #include <commctrl.h>
-#include <shellapi.h>
-#include <shlobj.h>
-#include <shobjidl.h>
 
 #include <utility>
 #include <vector>
 
 #include "platform/wide_text_win32.h"
-#include "window/contract/credit_page.h"
 #include "window/contract/texts.h"
 #include "window/handlers/handlers.h"
-#include "window/win32/details_box.h"
+#include "window/win32/dialogs.h"
 #include "window/win32/dpi.h"
+#include "window/win32/label_control.h"
 
 namespace orvane {
 namespace {
 
 constexpr int kFirstControlId = 100;
-
-// What each label keeps: its caption bytes, its colour and the font it draws with.
-struct LabelData {
-  std::string caption;
-  COLORREF colour = RGB(0, 0, 0);
-  HFONT font = nullptr;
-  bool credit = false;
-};
-
-LabelData* label_data(HWND label) {
-  return reinterpret_cast<LabelData*>(::GetWindowLongPtrW(label, GWLP_USERDATA));
-}
 
 HCURSOR arrow_cursor() {
   return ::LoadCursorW(nullptr, MAKEINTRESOURCEW(32512));  // IDC_ARROW, in its wide form
@@ -59,7 +44,7 @@ const wchar_t* class_of(控件类型 kind) {
     case 控件类型::check_box:
       return L"BUTTON";
     case 控件类型::label:
-      return Win32Window::kLabelClass;
+      return LabelControl::kClass;
     case 控件类型::list_box:
       return L"LISTBOX";
     case 控件类型::progress_bar:
@@ -79,63 +64,6 @@ std::wstring texts_of_the_controls() {
   std::wstring texts;
   for (const ControlSpec& s : kControls) texts += wide_from_utf8(s.text);
   return texts;
-}
-
-// While it lives, a dialog of the program's own is open: every enabled top-level window of this
-// thread is disabled, so that none takes a click. When it goes it enables exactly those again,
-// then gives the foreground and the activation back to the windows that had them, if they still
-// exist.
-class ModalScope {
- public:
-  ModalScope() : active_(::GetActiveWindow()), foreground_(::GetForegroundWindow()) {
-    ::EnumThreadWindows(::GetCurrentThreadId(), disable_enabled,
-                        reinterpret_cast<LPARAM>(&disabled_));
-  }
-  ModalScope(const ModalScope&) = delete;
-  ModalScope& operator=(const ModalScope&) = delete;
-  ~ModalScope() {
-    for (HWND h : disabled_)
-      if (::IsWindow(h)) ::EnableWindow(h, TRUE);
-    if (foreground_ && ::IsWindow(foreground_)) ::SetForegroundWindow(foreground_);
-    if (active_ && ::IsWindow(active_)) ::SetActiveWindow(active_);
-  }
-  // The window active when the dialog opened, its owner; null when there is none.
-  HWND owner() const { return ::IsWindow(active_) ? active_ : nullptr; }
-
- private:
-  static BOOL CALLBACK disable_enabled(HWND h, LPARAM lp) {
-    if (::IsWindowEnabled(h)) {
-      ::EnableWindow(h, FALSE);
-      reinterpret_cast<std::vector<HWND>*>(lp)->push_back(h);
-    }
-    return TRUE;
-  }
-
-  HWND active_;
-  HWND foreground_;
-  std::vector<HWND> disabled_;
-};
-
-// The box for a message without details: titled "信息：", one OK button, no icon, no owner,
-// task-modal.
-void show_message_box(const std::string& text) {
-  ::MessageBoxW(nullptr, wide_from_utf8(text).c_str(), wide_from_utf8(kMessageTitle).c_str(),
-                MB_OK | MB_TASKMODAL);
-}
-
-// Fills the label with the face colour and draws its caption (UTF-8) on one line.
-void paint_label(HWND label, HDC dc, const LabelData* d) {
-  RECT r;
-  ::GetClientRect(label, &r);
-  ::FillRect(dc, &r, ::GetSysColorBrush(COLOR_BTNFACE));
-  if (!d) return;
-  HGDIOBJ old = d->font ? ::SelectObject(dc, d->font) : nullptr;
-  ::SetBkMode(dc, TRANSPARENT);
-  ::SetTextColor(dc, d->colour);
-  const std::wstring caption = wide_from_utf8(d->caption);
-  ::DrawTextW(dc, caption.c_str(), static_cast<int>(caption.size()), &r,
-              DT_NOCLIP | DT_LEFT | DT_SINGLELINE | DT_VCENTER);
-  if (old) ::SelectObject(dc, old);
 }
 
 }  // namespace
@@ -158,14 +86,7 @@ Win32Window::Win32Window(HINSTANCE instance, FileSystem& fs) : instance_(instanc
                                                  ::GetSystemMetrics(SM_CYSMICON), LR_SHARED));
   ::RegisterClassExW(&main);
 
-  WNDCLASSEXW label{};
-  label.cbSize = sizeof(label);
-  label.style = CS_DBLCLKS | CS_HREDRAW | CS_VREDRAW;
-  label.lpfnWndProc = &Win32Window::label_proc;
-  label.hInstance = instance;
-  label.hCursor = arrow_cursor();
-  label.lpszClassName = kLabelClass;
-  ::RegisterClassExW(&label);
+  LabelControl::register_class(instance);
 
   // The window opens on the primary monitor, laid out for its DPI; should the window itself
   // report another DPI, it is laid out again for that one.
@@ -206,16 +127,16 @@ void Win32Window::create_controls() {
     const std::string text(s.text);
     const int id = kFirstControlId + static_cast<int>(s.id);
     const Rect r = control_rect_at(s, dpi_);
-    HWND c = ::CreateWindowExW(
-        ex_style_of(s.kind), class_of(s.kind), wide_from_utf8(text).c_str(), style_of(s), r.left, r.top, r.width,
-        r.height, window_, reinterpret_cast<HMENU>(static_cast<INT_PTR>(id)), instance_, nullptr);
+    HWND c =
+        ::CreateWindowExW(ex_style_of(s.kind), class_of(s.kind), wide_from_utf8(text).c_str(),
+                          style_of(s), r.left, r.top, r.width, r.height, window_,
+                          reinterpret_cast<HMENU>(static_cast<INT_PTR>(id)), instance_, nullptr);
     controls_[static_cast<std::size_t>(s.id)] = c;
     set_control_font(c, s);
     if (s.kind == 控件类型::label) {
-      LabelData* d = label_data(c);
-      d->caption = text;
-      d->credit = s.id == 控件::标签3;
-      d->colour = d->credit ? RGB(0, 0, 255) : RGB(0, 0, 0);
+      const bool credit = s.id == 控件::标签3;
+      LabelControl::set_opens_credit_page(c, credit);
+      LabelControl::set_colour(c, credit ? RGB(0, 0, 255) : RGB(0, 0, 0));
     } else if (s.kind == 控件类型::progress_bar) {
       ::SendMessageW(c, PBM_SETRANGE, 0, MAKELPARAM(0, kProgressStartMaximum));
       ::SendMessageW(c, PBM_SETPOS, 0, 0);
@@ -374,62 +295,14 @@ void Win32Window::click(控件 button) {
     ::PostMessageW(window_, WM_CLOSE, 0, 0);
 }
 
-LRESULT CALLBACK Win32Window::label_proc(HWND h, UINT m, WPARAM wp, LPARAM lp) {
-  LabelData* d = label_data(h);
-  switch (m) {
-    case WM_NCCREATE:
-      ::SetWindowLongPtrW(h, GWLP_USERDATA, reinterpret_cast<LONG_PTR>(new LabelData));
-      break;
-    case WM_NCDESTROY:
-      delete d;
-      ::SetWindowLongPtrW(h, GWLP_USERDATA, 0);
-      break;
-    case WM_SETFONT:
-      if (d) d->font = reinterpret_cast<HFONT>(wp);
-      if (LOWORD(lp)) ::InvalidateRect(h, nullptr, TRUE);
-      return 0;
-    case WM_GETFONT:
-      // The font it was given and draws with, as the system's controls answer.
-      return reinterpret_cast<LRESULT>(d ? d->font : nullptr);
-    case WM_ERASEBKGND:
-      return 1;
-    case WM_PAINT: {
-      PAINTSTRUCT ps;
-      HDC dc = ::BeginPaint(h, &ps);
-      paint_label(h, dc, d);
-      ::EndPaint(h, &ps);
-      return 0;
-    }
-    case WM_PRINTCLIENT:
-      paint_label(h, reinterpret_cast<HDC>(wp), d);
-      return 0;
-    case WM_LBUTTONDOWN:
-      // The page that ships beside the program; without it there is nothing to open.
-      if (d && d->credit) {
-        if (const auto page = credit_page())
-          ::ShellExecuteW(nullptr, L"open", page->c_str(), nullptr, nullptr, SW_SHOWNORMAL);
-      }
-      return 0;
-    case WM_LBUTTONDBLCLK:
-      // The second press of a double click opens nothing.
-      return 0;
-    default:
-      break;
-  }
-  return ::DefWindowProcW(h, m, wp, lp);
-}
-
 // --- Control operations ------------------------------------------------------------------------
 
 std::string Win32Window::caption(控件 label) const {
-  return label_data(control(label))->caption;
+  return LabelControl::caption(control(label));
 }
 
 void Win32Window::set_caption(控件 label, const std::string& text) {
-  label_data(control(label))->caption = text;
-  // Also its window text, which accessibility tools and WM_GETTEXT read.
-  ::SetWindowTextW(control(label), wide_from_utf8(text).c_str());
-  ::InvalidateRect(control(label), nullptr, FALSE);
+  LabelControl::set_caption(control(label), text);
 }
 
 void Win32Window::set_disabled(控件 button, int flag) {
@@ -509,10 +382,7 @@ void Win32Window::replace_dialogs(Browser browser, Messenger messenger) {
 
 void Win32Window::message_box(const std::string& message, const std::string& details) {
   if (messenger_) return messenger_(message, details);
-  if (details.empty()) return show_message_box(message);
-  // Task-modal, as the message box is: every window of the program disabled while it is open.
-  const ModalScope modal;
-  show_details_box(instance_, modal.owner(), message, details);
+  show_message(instance_, message, details);
 }
 
 // The system takes a window whose thread has not looked at its queue for 5 s for hung. A look
@@ -526,37 +396,9 @@ void Win32Window::keep_alive() {
   ::PeekMessageW(&msg, nullptr, 0, 0, PM_NOREMOVE);
 }
 
-// The path of a folder the browser returned, through a call without MAX_PATH's limit; empty for
-// an item that is no folder of the file system (a printer, the network's root).
-static std::string path_of(PCIDLIST_ABSOLUTE item) {
-  wchar_t* path = nullptr;
-  if (FAILED(::SHGetNameFromIDList(item, SIGDN_FILESYSPATH, &path)) || !path) return {};
-  std::string utf8 = utf8_from(path);
-  ::CoTaskMemFree(path);
-  return utf8;
-}
-
 std::string Win32Window::browse_for_folder(const std::string& prompt) {
   if (browser_) return browser_(prompt);
-  PIDLIST_ABSOLUTE item = nullptr;
-  {
-    const ModalScope modal;
-    // The folder's display name only: the path comes from the item below.
-    wchar_t display_name[MAX_PATH] = {};
-    const std::wstring wide_prompt = wide_from_utf8(prompt);
-    BROWSEINFOW info{};
-    info.hwndOwner = modal.owner();
-    info.pidlRoot = nullptr;  // the desktop: the whole namespace
-    info.pszDisplayName = display_name;
-    info.lpszTitle = wide_prompt.c_str();
-    info.ulFlags = BIF_EDITBOX;
-    item = ::SHBrowseForFolderW(&info);
-  }
-
-  if (!item) return {};
-  std::string path = path_of(item);
-  ::CoTaskMemFree(item);
-  return path;
+  return orvane::browse_for_folder(prompt);
 }
 
 }  // namespace orvane
