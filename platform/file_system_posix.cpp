@@ -321,7 +321,7 @@ class PosixListing final : public FolderListing {
     }
     // An entry whose kind could not be read passes as a link would: the attribute query then
     // asks the system again and says why it cannot tell.
-    attributes = word_for(type == DT_UNKNOWN ? DT_LNK : type, name);
+    attributes = word_for(type == DT_UNKNOWN ? static_cast<unsigned char>(DT_LNK) : type, name);
     owner_.remember(this, name, type);
     return true;
   }
