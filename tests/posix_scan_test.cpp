@@ -14,8 +14,8 @@
 #include "platform/file_system_posix.h"
 #include "sorting/entry_search.h"
 #include "sorting/scan.h"
-#include "tests/posix_test_support.h"
-#include "tests/scan_support.h"
+#include "testing/support_posix.h"
+#include "testing/scan_support.h"
 
 namespace orvane {
 namespace {

@@ -3,10 +3,10 @@
 #include <functional>
 
 #include "sorting/scan.h"
-#include "tests/closing_message.h"
-#include "tests/fake_controls.h"
-#include "tests/fake_file_system.h"
-#include "tests/scan_support.h"
+#include "testing/closing_message.h"
+#include "testing/fake_controls.h"
+#include "testing/fake_file_system.h"
+#include "testing/scan_support.h"
 
 namespace orvane {
 namespace {

@@ -11,8 +11,8 @@
 
 #include "platform/file_system_posix.h"
 #include "sorting/scan.h"
-#include "tests/filesystems/volumes.h"
-#include "tests/posix_test_support.h"
+#include "testing/volumes_posix.h"
+#include "testing/support_posix.h"
 
 namespace orvane {
 namespace {
