@@ -95,10 +95,6 @@ Reason at_target(int e) {
   }
 }
 
-Reason fine() {
-  return {};
-}
-
 bool retryable_copy_error(int e) {
   return e == EXDEV || e == EINVAL || e == ENOSYS || e == EOPNOTSUPP || e == EBADF || e == EPERM;
 }
@@ -129,7 +125,7 @@ Reason copy_by_read_write(int in, int out, std::vector<char>& buffer) {
       if (errno == EINTR) continue;
       return at_source(errno);
     }
-    if (n == 0) return fine();
+    if (n == 0) return kNoFailure;
     // A write that takes nothing without an error number has met the end of the space.
     if (!write_all(out, buffer.data(), static_cast<std::size_t>(n)))
       return at_target(errno != 0 ? errno : ENOSPC);
@@ -144,7 +140,7 @@ Reason copy_contents(int in, int out, const struct stat& in_stat, CopyWays& ways
   // Some files report a size of 0 and still have contents (procfs and the like): read them.
   if (in_stat.st_size == 0) return copy_by_read_write(in, out, buffer);
   if (ways.clone) {
-    if (::ioctl(out, FICLONE, in) == 0) return fine();
+    if (::ioctl(out, FICLONE, in) == 0) return kNoFailure;
     ways.clone = false;
   }
   if (!ways.in_kernel) return copy_by_read_write(in, out, buffer);
@@ -158,7 +154,7 @@ Reason copy_contents(int in, int out, const struct stat& in_stat, CopyWays& ways
       copied += static_cast<std::uint64_t>(n);
       continue;
     }
-    if (n == 0) return fine();
+    if (n == 0) return kNoFailure;
     if (errno == EINTR) continue;
     if (copied == 0 && retryable_copy_error(errno)) {
       ways.in_kernel = false;
@@ -168,7 +164,7 @@ Reason copy_contents(int in, int out, const struct stat& in_stat, CopyWays& ways
     // quota and the file size limit are the target's.
     return at_target(errno);
   }
-  return fine();
+  return kNoFailure;
 }
 
 // The process's file mode creation mask, read without setting it.
@@ -187,9 +183,8 @@ mode_t current_umask() {
   return mask;
 }
 
-// A new file in `folder` (which ends in its separator) under the temporary name kTemporaryPrefix
-// and six random characters, made exclusively with the permission bits `mode`; its path goes to
-// `path`. Not ok when none could be made (errno says why).
+// A name for a temporary file in `folder` (which ends in its separator): `prefix` and six random
+// characters. Whether a file of that name stands is for the caller to find out.
 std::string temporary_name(const std::string& folder, const char* prefix) {
   static std::uint64_t state = static_cast<std::uint64_t>(::getpid()) << 32 ^
                                static_cast<std::uint64_t>(::time(nullptr));
@@ -201,6 +196,9 @@ std::string temporary_name(const std::string& folder, const char* prefix) {
   return path;
 }
 
+// A new file in `folder` (which ends in its separator) under a temporary name, made exclusively
+// with the permission bits `mode`; its path goes to `path`. Not ok when none could be made (errno
+// says why).
 Fd create_temporary(const std::string& folder, const char* prefix, mode_t mode,
                     std::string& path) {
   for (int attempt = 0; attempt < 100; ++attempt) {
@@ -444,15 +442,15 @@ std::optional<FileId> PosixFileSystem::identity(const std::string& path) {
 Reason PosixFileSystem::create_folder(const std::string& path) {
   if (::mkdir(path.c_str(), 0777) == 0) {
     made_folders_.insert(path);
-    return fine();
+    return kNoFailure;
   }
   const int e = errno;
   if (e == EEXIST) {
-    if (made_folders_.count(path)) return fine();
+    if (made_folders_.count(path)) return kNoFailure;
     struct stat st;
     if (::stat(path.c_str(), &st) == 0 && S_ISDIR(st.st_mode)) {
       made_folders_.insert(path);
-      return fine();
+      return kNoFailure;
     }
     return {Why::kFolderBlocked, e};
   }
@@ -532,14 +530,14 @@ Reason PosixFileSystem::name_copy(Written& written, const std::string& to, Folde
   if (!written.temporary) {
     const std::string self = "/proc/self/fd/" + std::to_string(written.file.get());
     if (::linkat(AT_FDCWD, self.c_str(), AT_FDCWD, to.c_str(), AT_SYMLINK_FOLLOW) == 0)
-      return fine();
+      return kNoFailure;
     return errno == EEXIST ? taken() : at_new_name(errno, to);
   }
   const std::string& temporary = written.temporary->path();
   if (folder.renames_without_replacing) {
     if (::renameat2(AT_FDCWD, temporary.c_str(), AT_FDCWD, to.c_str(), RENAME_NOREPLACE) == 0) {
       written.temporary->keep();
-      return fine();
+      return kNoFailure;
     }
     if (errno == EEXIST) return taken();
     if (errno != EINVAL && errno != ENOSYS) return at_new_name(errno, to);
@@ -552,7 +550,7 @@ Reason PosixFileSystem::name_copy(Written& written, const std::string& to, Folde
   if (errno != ENOENT) return at_target(errno);
   if (::rename(temporary.c_str(), to.c_str()) != 0) return at_new_name(errno, to);
   written.temporary->keep();
-  return fine();
+  return kNoFailure;
 }
 
 // Puts the copy in the place of the file that stands at `to`, in one rename, so that the old file
@@ -568,7 +566,7 @@ Reason PosixFileSystem::replace_with_copy(Written& written, const std::string& t
   }
   if (::rename(written.temporary->path().c_str(), to.c_str()) != 0) return at_new_name(errno, to);
   written.temporary->keep();
-  return fine();
+  return kNoFailure;
 }
 
 // The outcome of a copy placed at `to`. An unnamed copy linked there directly is closed now, the
@@ -623,7 +621,7 @@ Reason PosixFileSystem::fill(const Copy& copy, int out, struct stat& out_stat) {
     struct statfs where;
     facts.fuse = ::fstatfs(out, &where) == 0 && where.f_type == kFuseMagic;
   }
-  return fine();
+  return kNoFailure;
 }
 
 CopyWays& PosixFileSystem::ways_between(dev_t from, const FolderFacts& to) {
@@ -725,7 +723,7 @@ Reason PosixFileSystem::remove_source(PendingRemoval& p, bool flushed) {
   if (source.st_dev != p.placed.source_device || source.st_ino != p.placed.source_inode)
     return {Why::kChangedAfterCopy, 0};
   if (::unlink(p.source.c_str()) != 0) return at_source(errno);
-  return fine();
+  return kNoFailure;
 }
 
 // syncfs flushes what the kernel holds for a file system; a FUSE file system's own writing
@@ -740,7 +738,7 @@ Reason PosixFileSystem::flush_one(const std::string& path) {
   Fd file(::open(path.c_str(), O_RDONLY | O_NONBLOCK | O_NOFOLLOW | O_CLOEXEC | O_NOCTTY));
   if (!file.ok()) return {Why::kChangedAfterCopy, 0};
   if (::fsync(file.get()) != 0) return at_target(errno);
-  return fine();
+  return kNoFailure;
 }
 
 std::string PosixFileSystem::system_message(int error) const {
