@@ -15,6 +15,8 @@ packages=(
   g++-mingw-w64-x86-64-posix wine wine64 locales
   clang-14 libclang-rt-14-dev
   dpkg-dev desktop-file-utils appstream nsis lintian
+  # The README rendered as GitHub renders it, for its check.
+  cmark-gfm
   # The tests on real file systems: images made, mounted on loop devices or through FUSE.
   mount e2fsprogs btrfs-progs xfsprogs dosfstools fusefat exfatprogs exfat-fuse ntfs-3g fuse3
 )
