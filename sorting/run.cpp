@@ -153,8 +153,8 @@ class MovedFiles {
 
 // Copies or moves one item into `folder` under its own name or, when a file there must be kept
 // or a folder stands there, under the first free numbered name.
-Outcome sort_item(FileSystem& fs, TargetsToKeep& keep, const std::string& item, const std::string& folder,
-                  const std::string& name, bool moving) {
+Outcome sort_item(FileSystem& fs, TargetsToKeep& keep, const std::string& item,
+                  const std::string& folder, const std::string& name, bool moving) {
   const auto transfer = [&](const std::string& target) {
     const Outcome o = moving ? fs.move_file(item, target) : fs.copy_file(item, target);
     if (o.carried_out()) keep.placed(target, o.placed);
@@ -187,7 +187,8 @@ struct NotCarriedOut {
 
 // The closing message for the items in `left` and the moved sources in `kept`, in list order.
 ClosingMessage closing_for(const ControlOps& ui, FileSystem& fs, int count,
-                           const std::vector<NotCarriedOut>& left, const std::vector<KeptSource>& kept) {
+                           const std::vector<NotCarriedOut>& left,
+                           const std::vector<KeptSource>& kept) {
   std::vector<std::pair<int, Unsorted>> found;
   found.reserve(left.size() + kept.size());
   for (const NotCarriedOut& l : left) {
