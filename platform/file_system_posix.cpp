@@ -10,7 +10,6 @@
 #include <unistd.h>
 
 #include <locale.h>
-#include <wctype.h>
 
 #include <cerrno>
 #include <cstdio>
@@ -23,6 +22,7 @@
 #include <utility>
 #include <vector>
 
+#include "platform/case_fold.h"
 #include "platform/path_rules.h"
 #include "platform/posix_fd.h"
 
@@ -223,47 +223,6 @@ bool link_temporary(const std::string& self, const std::string& folder, const ch
   return false;
 }
 
-struct Utf8 {
-  char32_t code = 0;
-  std::size_t length = 0;  // 0: no well-formed character starts here
-};
-
-// The UTF-8 character that starts at `at` (never an ASCII byte).
-Utf8 decode_utf8(const std::string& s, std::size_t at) {
-  const auto b = static_cast<unsigned char>(s[at]);
-  const std::size_t length = b >= 0xF0 && b <= 0xF4  ? 4
-                             : b >= 0xE0             ? 3
-                             : b >= 0xC2 && b < 0xE0 ? 2
-                                                     : 0;
-  if (length == 0 || at + length > s.size()) return {};
-  char32_t code = b & (0x7F >> length);
-  for (std::size_t k = 1; k < length; ++k) {
-    const auto t = static_cast<unsigned char>(s[at + k]);
-    if ((t & 0xC0) != 0x80) return {};
-    code = (code << 6) | (t & 0x3F);
-  }
-  const char32_t least[] = {0, 0, 0x80, 0x800, 0x10000};
-  if (code < least[length] || code > 0x10FFFF || (code >= 0xD800 && code <= 0xDFFF)) return {};
-  return {code, length};
-}
-
-void encode_utf8(char32_t c, std::string& out) {
-  if (c < 0x80) {
-    out += static_cast<char>(c);
-  } else if (c < 0x800) {
-    out += static_cast<char>(0xC0 | (c >> 6));
-    out += static_cast<char>(0x80 | (c & 0x3F));
-  } else if (c < 0x10000) {
-    out += static_cast<char>(0xE0 | (c >> 12));
-    out += static_cast<char>(0x80 | ((c >> 6) & 0x3F));
-    out += static_cast<char>(0x80 | (c & 0x3F));
-  } else {
-    out += static_cast<char>(0xF0 | (c >> 18));
-    out += static_cast<char>(0x80 | ((c >> 12) & 0x3F));
-    out += static_cast<char>(0x80 | ((c >> 6) & 0x3F));
-    out += static_cast<char>(0x80 | (c & 0x3F));
-  }
-}
 
 // What an error number means when a name was being made at `path` (a folder made, a copy renamed
 // to its name). A file system that cannot hold a name says so in its own way: the kernel's FAT and
@@ -748,29 +707,7 @@ std::string PosixFileSystem::system_message(int error) const {
 }
 
 std::string PosixFileSystem::case_key(const std::string& path) const {
-  // The C.UTF-8 locale carries the Unicode case mappings, whatever locale the program runs in.
-  static const locale_t utf8 = ::newlocale(LC_CTYPE_MASK, "C.UTF-8", nullptr);
-  std::string key;
-  key.reserve(path.size());
-  for (std::size_t i = 0; i < path.size();) {
-    const auto b = static_cast<unsigned char>(path[i]);
-    if (b < 0x80) {
-      key += static_cast<char>(b >= 'a' && b <= 'z' ? b - 'a' + 'A' : b);
-      ++i;
-      continue;
-    }
-    // A UTF-8 sequence is folded as one character; bytes that form none are kept as they are.
-    const Utf8 c = decode_utf8(path, i);
-    if (c.length == 0 || !utf8) {
-      key += path[i++];
-      continue;
-    }
-    // Lower, then upper: letters such as the Kelvin sign or the long s meet their ASCII kin.
-    const wint_t lower = ::towlower_l(static_cast<wint_t>(c.code), utf8);
-    encode_utf8(static_cast<char32_t>(::towupper_l(lower, utf8)), key);
-    i += c.length;
-  }
-  return key;
+  return fold_case(path);
 }
 
 std::unique_ptr<FileSystem> make_system_file_system() {
