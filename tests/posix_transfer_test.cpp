@@ -441,7 +441,7 @@ INSTANTIATE_TEST_SUITE_P(Users, PosixCopyPermissions, ::testing::ValuesIn(kPermi
 TEST(PosixCaseKey, FoldsWhatCaseInsensitiveFileSystemsFoldAndNothingElse) {
   PosixFileSystem fs;
   for (const testing::CasePair& p : testing::kCasePairs)
-    EXPECT_EQ(fs.case_key(p.a) == fs.case_key(p.b), p.same) << p.a << " ~ " << p.b;
+    EXPECT_TRUE(holds(p, fs.case_key(p.a) == fs.case_key(p.b), true)) << p.a << " ~ " << p.b;
 }
 
 TEST(PosixCreateFolder, MakesOneFolderWhoseParentExistsOrSaysWhyNot) {
