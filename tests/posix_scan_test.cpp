@@ -14,6 +14,7 @@
 #include "platform/file_system_posix.h"
 #include "sorting/entry_search.h"
 #include "sorting/scan.h"
+#include "testing/fake_controls.h"
 #include "testing/support_posix.h"
 #include "testing/scan_support.h"
 
@@ -207,7 +208,14 @@ TEST(PosixScan, WhatCannotBeReadIsNamedWithWhyAndListedOnceReadable) {
       std::fprintf(stderr, "%zu named, %zu expected\n", unread.size(), cases.size());
       ok = false;
     }
-    return ok;
+    // The extract button says so: the locked folder among the lines of its message.
+    testing::FakeControls ui;
+    ui.captions[控件::标签1] = root;
+    提取文件名按钮_被单击(ui, fs);
+    const bool said = ui.messages.size() == 1 &&
+                      ui.messages[0].find("\n" + root + "/locked — 没有权限") != std::string::npos;
+    if (!said) std::fprintf(stderr, "the message does not name the locked folder\n");
+    return ok && said;
   });
   EXPECT_TRUE(named_all);
 
