@@ -70,6 +70,9 @@ struct Reason {
   friend bool operator==(const Reason& r, Why w) { return r.why == w; }
 };
 
+// The reason of an operation that did what it was asked.
+inline constexpr Reason kNoFailure{};
+
 // What a copy or a move did with its target.
 enum class Transfer {
   kDone,            // the file now stands at the target, complete

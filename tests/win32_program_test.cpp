@@ -16,8 +16,8 @@
 #include "platform/file_system_win32.h"
 #include "platform/file_system_wrapper.h"
 #include "platform/wide_text_win32.h"
-#include "tests/win32_code_page.h"
-#include "tests/win32_test_support.h"
+#include "testing/code_page_win32.h"
+#include "testing/support_win32.h"
 #include "window/contract/texts.h"
 #include "window/win32/main_window_win32.h"
 

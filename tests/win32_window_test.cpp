@@ -15,10 +15,10 @@
 
 #include "platform/file_system_win32.h"
 #include "platform/wide_text_win32.h"
-#include "tests/closing_message.h"
-#include "tests/dialog_doubles.h"
-#include "tests/win32_names.h"
-#include "tests/win32_test_support.h"
+#include "testing/closing_message.h"
+#include "testing/names_win32.h"
+#include "testing/qt/dialog_doubles.h"
+#include "testing/support_win32.h"
 #include "window/contract/texts.h"
 #include "window/win32/main_window_win32.h"
 
@@ -511,12 +511,12 @@ TEST(Win32Browser, APickedFolderComesBackWholeHoweverManyBytesItsPathTakes) {
 // page setting): its title and every control's text, read from here, are the table's exactly,
 // and Esc ends it with exit code 0.
 TEST(Win32Program, TheRealProgramShowsItsTextsExactlyAndEscClosesIt) {
-  STARTUPINFOA si{};
+  STARTUPINFOW si{};
   si.cb = sizeof si;
   PROCESS_INFORMATION pi{};
-  char command[] = ORVANE_EXE;
-  ASSERT_TRUE(
-      ::CreateProcessA(nullptr, command, nullptr, nullptr, FALSE, 0, nullptr, nullptr, &si, &pi));
+  std::wstring command = wide_from_utf8(ORVANE_EXE);
+  ASSERT_TRUE(::CreateProcessW(nullptr, command.data(), nullptr, nullptr, FALSE, 0, nullptr,
+                               nullptr, &si, &pi));
   // The window exists a moment before its controls do: wait for the list box.
   HWND list = nullptr;
   for (int i = 0; i < 200 && !list; ++i) {

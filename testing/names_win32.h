@@ -9,7 +9,7 @@
 #include <vector>
 
 #include "platform/wide_text_win32.h"
-#include "tests/win32_test_support.h"
+#include "testing/support_win32.h"
 
 namespace orvane::testing {
 
