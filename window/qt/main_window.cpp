@@ -2,6 +2,7 @@
 
 #include <QApplication>
 #include <QCheckBox>
+#include <QCloseEvent>
 #include <QDesktopServices>
 #include <QFile>
 #include <QFileDialog>
@@ -19,14 +20,18 @@
 #include <QTextEdit>
 #include <QTranslator>
 #include <QUrl>
+#include <QWindow>
 
 #include "window/contract/credit_page.h"
 #include "window/contract/texts.h"
 #include "window/handlers/handlers.h"
 #include "window/qt/block_progress_bar.h"
+#include "window/qt/caption.h"
+#include "window/qt/display_choice.h"
 #include "window/qt/label_widget.h"
 #include "window/qt/list_model.h"
 #include "window/qt/outer_size.h"
+#include "window/qt/window_font.h"
 
 namespace orvane {
 namespace {
@@ -74,7 +79,10 @@ void prepare_application(QApplication& app) {
   if (QStyle* classic = QStyleFactory::create(QStringLiteral("Windows"))) app.setStyle(classic);
   QFont font = QApplication::font();
   font.setPixelSize(12);
-  app.setFont(font);
+  // The desktop's default face where it draws every character of the program's texts, else a
+  // face that does (a desktop set to a Latin face would otherwise leave Qt to find the Chinese
+  // characters glyph by glyph, or draw boxes).
+  app.setFont(font_drawing_every_character(font, program_texts()));
   app.setWindowIcon(QIcon(QStringLiteral(":/orvane.png")));
 }
 
@@ -88,6 +96,16 @@ void prepare_application(QApplication& app) {
   QPalette face = palette();
   face.setColor(QPalette::Window, face.color(QPalette::Button));
   setPalette(face);
+  // The controls stand in the client area: the whole window, or what the window's own caption
+  // leaves of it where it draws one.
+  client_ = new QWidget(this);
+  client_->setGeometry(0, 0, width(), height());
+  if (window_draws_own_caption()) {
+    auto* caption = new Caption(*this);
+    connect(this, &QWidget::windowTitleChanged, caption, [caption] { caption->update(); });
+    caption_ = caption;
+    client_->setGeometry(0, kCaptionHeight, width(), height() - kCaptionHeight);
+  }
 
   build_controls();
   qApp->installEventFilter(this);
@@ -102,7 +120,7 @@ void 启动窗口::build_controls() {
     QWidget* w = nullptr;
     switch (control.kind) {
       case 控件类型::button: {
-        auto* button = new QPushButton(qt_text(control.text), this);
+        auto* button = new QPushButton(qt_text(control.text), client_);
         button->setAutoDefault(false);
         button->setDefault(false);
         const 控件 id = control.id;
@@ -113,7 +131,7 @@ void 启动窗口::build_controls() {
       }
       case 控件类型::label: {
         const bool credit = control.id == 控件::标签3;
-        auto* l = new LabelWidget(this, credit ? QColor(0, 0, 255) : QColor(0, 0, 0));
+        auto* l = new LabelWidget(client_, credit ? QColor(0, 0, 255) : QColor(0, 0, 0));
         l->set_caption(std::string(control.text));
         if (credit) {
           // The page that ships with the program; without it there is nothing to open.
@@ -126,7 +144,7 @@ void 启动窗口::build_controls() {
         break;
       }
       case 控件类型::list_box: {
-        auto* view = new QListView(this);
+        auto* view = new QListView(client_);
         list_model_ = new ByteListModel(view);
         list_model_->set_row_height(view->fontMetrics().height() + 1);
         view->setModel(list_model_);
@@ -148,7 +166,7 @@ void 启动窗口::build_controls() {
         break;
       }
       case 控件类型::progress_bar: {
-        auto* bar = new BlockProgressBar(this);
+        auto* bar = new BlockProgressBar(client_);
         bar->setRange(0, kProgressStartMaximum);
         bar->setValue(0);
         bar->setAccessibleName(qt_text(kProgressBarName));
@@ -156,7 +174,7 @@ void 启动窗口::build_controls() {
         break;
       }
       case 控件类型::check_box:
-        w = new QCheckBox(qt_text(control.text), this);
+        w = new QCheckBox(qt_text(control.text), client_);
         break;
     }
     w->setObjectName(qt_text(control.name));
@@ -278,6 +296,40 @@ void 启动窗口::move_focus(bool forward) {
   const auto eligible = [this](控件 c) { return widget(c)->isVisible() && widget(c)->isEnabled(); };
   if (const auto next = next_in_tab_order(current, forward, eligible))
     widget(*next)->setFocus(forward ? Qt::TabFocusReason : Qt::BacktabFocusReason);
+}
+
+void 启动窗口::closeEvent(QCloseEvent* event) {
+  if (keep_alive_.hold_close_request()) {
+    event->ignore();
+    return;
+  }
+  QWidget::closeEvent(event);
+}
+
+void 启动窗口::resizeEvent(QResizeEvent* event) {
+  const int top = caption_ ? kCaptionHeight : 0;
+  if (caption_) caption_->setGeometry(0, 0, width(), kCaptionHeight);
+  client_->setGeometry(0, top, width(), height() - top);
+  QWidget::resizeEvent(event);
+}
+
+void 启动窗口::showEvent(QShowEvent* event) {
+  // The window has a fixed size and is never maximised. Where something asks for it anyway (a
+  // title bar's maximise box, a window menu) the request is taken back at once, within the same
+  // batch of requests to the window system, so that a Wayland compositor that merges them (weston)
+  // never configures the window maximised: weston ends the connection of a client whose surface
+  // does not then match the maximised size.
+  QWindow* handle = windowHandle();
+  if (handle && !refusing_maximise_) {
+    refusing_maximise_ = true;
+    connect(
+        handle, &QWindow::windowStateChanged, this,
+        [handle](Qt::WindowState state) {
+          if (state == Qt::WindowMaximized) handle->setWindowStates(Qt::WindowNoState);
+        },
+        Qt::DirectConnection);
+  }
+  QWidget::showEvent(event);
 }
 
 bool 启动窗口::eventFilter(QObject* watched, QEvent* event) {

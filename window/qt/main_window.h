@@ -59,6 +59,11 @@ class 启动窗口 final : public QWidget, public ControlOps {
 
  protected:
   bool eventFilter(QObject* watched, QEvent* event) override;
+  // A request to close the window while a click handler runs (a compositor's close, the window's
+  // own close box) is held, and carried out once the handler has returned.
+  void closeEvent(QCloseEvent* event) override;
+  void resizeEvent(QResizeEvent* event) override;
+  void showEvent(QShowEvent* event) override;
 
  private:
   void build_controls();
@@ -66,6 +71,9 @@ class 启动窗口 final : public QWidget, public ControlOps {
   LabelWidget* label(控件 id) const;
 
   FileSystem& fs_;
+  QWidget* client_ = nullptr;   // the controls' parent
+  QWidget* caption_ = nullptr;  // the window's own caption, where it draws one
+  bool refusing_maximise_ = false;
   std::array<QWidget*, 10> widgets_{};
   ByteListModel* list_model_ = nullptr;
   ProgressValues progress_;

@@ -25,6 +25,10 @@ class OuterSizeKeeper final : public QObject, public QAbstractNativeEventFilter 
  public:
   explicit OuterSizeKeeper(QWidget& window) : QObject(&window), window_(window) {
     window.setFixedSize(kWindowWidth, kWindowHeight);
+    // A Wayland client neither learns nor chooses where its window stands: the compositor places
+    // it. Nor does it learn the size of a frame the compositor draws; the window's own caption
+    // lies within its size.
+    if (QGuiApplication::platformName().startsWith(QLatin1String("wayland"))) return;
     if (const QScreen* screen = QGuiApplication::primaryScreen()) {
       const QRect s = screen->geometry();
       const Rect client = client_area_on_screen(s.width(), s.height(), fitted_);

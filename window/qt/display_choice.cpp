@@ -1,0 +1,126 @@
+#include "window/qt/display_choice.h"
+
+#include <wayland-client.h>
+#include <xcb/xcb.h>
+
+#include <QByteArray>
+#include <QDir>
+#include <QLibraryInfo>
+#include <QStringList>
+#include <cstdlib>
+#include <cstring>
+#include <memory>
+
+namespace orvane {
+namespace {
+
+bool own_caption = false;
+
+struct WaylandDisconnect {
+  void operator()(wl_display* display) const { wl_display_disconnect(display); }
+};
+using WaylandConnection = std::unique_ptr<wl_display, WaylandDisconnect>;
+
+struct RegistryDestroy {
+  void operator()(wl_registry* registry) const { wl_registry_destroy(registry); }
+};
+
+struct XcbDisconnect {
+  void operator()(xcb_connection_t* connection) const { xcb_disconnect(connection); }
+};
+
+bool env_set(const char* name) {
+  const char* value = std::getenv(name);
+  return value && *value;
+}
+
+// What one round trip of the registry tells about the compositor.
+struct Compositor {
+  bool reachable = false;
+  bool decorates = false;
+};
+
+void on_global(void* data, wl_registry*, uint32_t, const char* interface, uint32_t) {
+  if (std::strcmp(interface, "zxdg_decoration_manager_v1") == 0)
+    static_cast<Compositor*>(data)->decorates = true;
+}
+void on_global_remove(void*, wl_registry*, uint32_t) {}
+const wl_registry_listener kRegistryListener = {on_global, on_global_remove};
+
+// Connects to the compositor WAYLAND_DISPLAY names, reads its globals, and leaves again.
+Compositor probe_wayland() {
+  Compositor compositor;
+  if (!env_set("WAYLAND_DISPLAY")) return compositor;
+  const WaylandConnection display(wl_display_connect(nullptr));
+  if (!display) return compositor;
+  const std::unique_ptr<wl_registry, RegistryDestroy> registry(
+      wl_display_get_registry(display.get()));
+  if (!registry) return compositor;
+  wl_registry_add_listener(registry.get(), &kRegistryListener, &compositor);
+  compositor.reachable = wl_display_roundtrip(display.get()) >= 0;
+  return compositor;
+}
+
+bool x_server_reachable() {
+  if (!env_set("DISPLAY")) return false;
+  const std::unique_ptr<xcb_connection_t, XcbDisconnect> connection(xcb_connect(nullptr, nullptr));
+  return connection && xcb_connection_has_error(connection.get()) == 0;
+}
+
+// Qt's Wayland platform plugin, where Qt looks for its platform plugins.
+bool qt_wayland_installed() {
+  QStringList roots = {QLibraryInfo::path(QLibraryInfo::PluginsPath)};
+  if (env_set("QT_PLUGIN_PATH"))
+    roots += QString::fromLocal8Bit(std::getenv("QT_PLUGIN_PATH")).split(QLatin1Char(':'));
+  for (const QString& root : roots) {
+    if (root.isEmpty()) continue;
+    const QDir platforms(root + QStringLiteral("/platforms"));
+    if (!platforms.entryList({QStringLiteral("libqwayland-*.so")}, QDir::Files).isEmpty())
+      return true;
+  }
+  return false;
+}
+
+DisplayChoice on_wayland(const Compositor& compositor) {
+  // Qt's title bar always has a minimise and a maximise box; the window keeps to a close box.
+  qputenv("QT_WAYLAND_DISABLE_WINDOWDECORATION", "1");
+  return {DisplayChoice::Path::wayland, compositor.decorates, {}};
+}
+
+}  // namespace
+
+DisplayChoice choose_display() {
+  const QByteArray named = qgetenv("QT_QPA_PLATFORM");
+  if (!named.isEmpty()) {
+    const QByteArray first = named.split(';').first().split(':').first();
+    if (first.startsWith("wayland")) return on_wayland(probe_wayland());
+    if (first == "xcb") return {DisplayChoice::Path::x11, false, {}};
+    return {DisplayChoice::Path::other, false, {}};
+  }
+  const Compositor compositor = probe_wayland();
+  const bool wayland_plugin = compositor.reachable && qt_wayland_installed();
+  if (wayland_plugin) {
+    qputenv("QT_QPA_PLATFORM", "wayland");
+    return on_wayland(compositor);
+  }
+  if (x_server_reachable()) {
+    qputenv("QT_QPA_PLATFORM", "xcb");
+    return {DisplayChoice::Path::x11, false, {}};
+  }
+  std::string why = "could not connect to display";
+  if (compositor.reachable)
+    why +=
+        " (a Wayland compositor answers, but Qt's Wayland platform, qt6-wayland, is not "
+        "installed, and no X server is reachable)";
+  return {DisplayChoice::Path::none, false, why};
+}
+
+void remember_display_choice(const DisplayChoice& choice) {
+  own_caption = choice.path == DisplayChoice::Path::wayland && !choice.compositor_decorates;
+}
+
+bool window_draws_own_caption() {
+  return own_caption;
+}
+
+}  // namespace orvane
