@@ -307,6 +307,8 @@ void 启动窗口::closeEvent(QCloseEvent* event) {
 }
 
 void 启动窗口::resizeEvent(QResizeEvent* event) {
+  if (size() != minimumSize() && minimumSize() != maximumSize())
+    QMetaObject::invokeMethod(this, &启动窗口::refuse_other_sizes, Qt::QueuedConnection);
   const int top = caption_ ? kCaptionHeight : 0;
   if (caption_) caption_->setGeometry(0, 0, width(), kCaptionHeight);
   client_->setGeometry(0, top, width(), height() - top);
@@ -314,22 +316,34 @@ void 启动窗口::resizeEvent(QResizeEvent* event) {
 }
 
 void 启动窗口::showEvent(QShowEvent* event) {
-  // The window has a fixed size and is never maximised. Where something asks for it anyway (a
-  // title bar's maximise box, a window menu) the request is taken back at once, within the same
-  // batch of requests to the window system, so that a Wayland compositor that merges them (weston)
-  // never configures the window maximised: weston ends the connection of a client whose surface
-  // does not then match the maximised size.
   QWindow* handle = windowHandle();
-  if (handle && !refusing_maximise_) {
-    refusing_maximise_ = true;
-    connect(
-        handle, &QWindow::windowStateChanged, this,
-        [handle](Qt::WindowState state) {
-          if (state == Qt::WindowMaximized) handle->setWindowStates(Qt::WindowNoState);
-        },
-        Qt::DirectConnection);
+  if (handle && !watching_state_) {
+    watching_state_ = true;
+    connect(handle, &QWindow::windowStateChanged, this, &启动窗口::refuse_other_sizes,
+            Qt::QueuedConnection);
   }
   QWidget::showEvent(event);
+}
+
+// The window is never maximised, nor given another size. A fixed size keeps this wherever the
+// window system honours it; where the window draws its own caption on Wayland, its size is left
+// open instead (outer_size.h says why), and what the compositor configures is taken back here
+// once Qt has answered it: the window asks to be no longer maximised, and comes back to its size.
+void 启动窗口::refuse_other_sizes() {
+  if (minimumSize() == maximumSize()) return;
+  QWindow* handle = windowHandle();
+  if (!handle) return;
+  const Qt::WindowStates states = handle->windowStates();
+  if (states & Qt::WindowMaximized) {
+    // Qt gives the window its size back when the compositor answers; a resize before that answer
+    // would be a size the maximised state does not allow.
+    leaving_maximised_ = true;
+    handle->setWindowStates(states & ~Qt::WindowMaximized);
+    return;
+  }
+  if (size() == minimumSize()) leaving_maximised_ = false;
+  if (!leaving_maximised_ && !(states & Qt::WindowFullScreen) && size() != minimumSize())
+    resize(minimumSize());
 }
 
 bool 启动窗口::eventFilter(QObject* watched, QEvent* event) {

@@ -68,12 +68,14 @@ class 启动窗口 final : public QWidget, public ControlOps {
  private:
   void build_controls();
   void move_focus(bool forward);
+  void refuse_other_sizes();
   LabelWidget* label(控件 id) const;
 
   FileSystem& fs_;
   QWidget* client_ = nullptr;   // the controls' parent
   QWidget* caption_ = nullptr;  // the window's own caption, where it draws one
-  bool refusing_maximise_ = false;
+  bool watching_state_ = false;
+  bool leaving_maximised_ = false;
   std::array<QWidget*, 10> widgets_{};
   ByteListModel* list_model_ = nullptr;
   ProgressValues progress_;
