@@ -6,6 +6,7 @@
 #include <QByteArray>
 #include <QDir>
 #include <QLibraryInfo>
+#include <QList>
 #include <QStringList>
 #include <cstdlib>
 #include <cstring>
@@ -90,28 +91,38 @@ DisplayChoice on_wayland(const Compositor& compositor) {
 }  // namespace
 
 DisplayChoice choose_display() {
+  // The platforms to try, in order, each perhaps with options ("wayland;xcb", "xcb:x=y").
   const QByteArray named = qgetenv("QT_QPA_PLATFORM");
-  if (!named.isEmpty()) {
-    const QByteArray first = named.split(';').first().split(':').first();
-    if (first.startsWith("wayland")) return on_wayland(probe_wayland());
-    if (first == "xcb") return {DisplayChoice::Path::x11, false, {}};
+  const QList<QByteArray> platforms =
+      named.isEmpty() ? QList<QByteArray>{"wayland", "xcb"} : named.split(';');
+  Compositor compositor;
+  bool compositor_probed = false;
+  bool plugin_missing = false;
+  for (const QByteArray& platform : platforms) {
+    const QByteArray name = platform.split(':').first();
+    if (name.startsWith("wayland")) {
+      if (!compositor_probed) compositor = probe_wayland();
+      compositor_probed = true;
+      if (!compositor.reachable) continue;
+      if (!qt_wayland_installed()) {
+        plugin_missing = true;
+        continue;
+      }
+      qputenv("QT_QPA_PLATFORM", platform);
+      return on_wayland(compositor);
+    }
+    if (name == "xcb") {
+      if (!x_server_reachable()) continue;
+      qputenv("QT_QPA_PLATFORM", platform);
+      return {DisplayChoice::Path::x11, false, {}};
+    }
+    // Anything else (offscreen, vnc, eglfs...) is the user's to name and Qt's to try.
     return {DisplayChoice::Path::other, false, {}};
   }
-  const Compositor compositor = probe_wayland();
-  const bool wayland_plugin = compositor.reachable && qt_wayland_installed();
-  if (wayland_plugin) {
-    qputenv("QT_QPA_PLATFORM", "wayland");
-    return on_wayland(compositor);
-  }
-  if (x_server_reachable()) {
-    qputenv("QT_QPA_PLATFORM", "xcb");
-    return {DisplayChoice::Path::x11, false, {}};
-  }
   std::string why = "could not connect to display";
-  if (compositor.reachable)
-    why +=
-        " (a Wayland compositor answers, but Qt's Wayland platform, qt6-wayland, is not "
-        "installed, and no X server is reachable)";
+  if (plugin_missing)
+    why += " (a Wayland compositor answers, but Qt's Wayland platform, qt6-wayland, is not "
+           "installed, and no X server is reachable)";
   return {DisplayChoice::Path::none, false, why};
 }
 

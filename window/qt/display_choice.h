@@ -23,12 +23,13 @@ struct DisplayChoice {
 };
 
 // Chooses the window system and tells Qt through QT_QPA_PLATFORM; call it before the
-// QApplication is made. A QT_QPA_PLATFORM the user has set is kept: its first entry decides the
-// path. Otherwise, in this order:
-// - Wayland, when WAYLAND_DISPLAY names a compositor that accepts a connection and Qt's Wayland
+// QApplication is made. The platforms tried, in order, are those the user named in
+// QT_QPA_PLATFORM, else "wayland;xcb":
+// - wayland, when WAYLAND_DISPLAY names a compositor that accepts a connection and Qt's Wayland
 //   platform plugin (Debian's qt6-wayland) is installed;
-// - X11, when DISPLAY names an X server that accepts a connection;
-// - none.
+// - xcb, when DISPLAY names an X server that accepts a connection;
+// - any other platform named (offscreen, vnc, ...) is left to Qt.
+// When none is reachable the path is none, and why_none says so.
 // On the Wayland path Qt's own title bar (which offers minimise and maximise) is turned off
 // (QT_WAYLAND_DISABLE_WINDOWDECORATION); the compositor's frame, or the window's own caption,
 // takes its place.

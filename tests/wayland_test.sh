@@ -1,0 +1,484 @@
+#!/usr/bin/env bash
+# The real program in a Wayland session, under a compositor started here headless: natively (Qt's
+# Wayland platform, qt6-wayland) or through the compositor's XWayland. Checked from outside: the
+# protocol as the program speaks it (WAYLAND_DEBUG), what the compositor says of the window (weston's
+# scene graph, sway's tree), the screen (weston-screenshooter, grim), the keyboard (wtype, through
+# sway's virtual keyboard), the compositor's close request (swaymsg kill) and, on XWayland, what a
+# window manager sends (orvane_x_client: pings).
+#
+#   wayland_test.sh PROGRAM MAXIMISE-CLIENT X-CLIENT COMPOSITOR CASE
+#
+# COMPOSITOR is weston, mutter or sway (native), or weston-xwayland or sway-xwayland (the program
+# on the compositor's XWayland, as without qt6-wayland). CASE is one of the functions case_* below.
+# MAXIMISE-CLIENT is orvane_maximise_client. Compositors that refuse to run as root (sway, mutter)
+# run as nobody when the tests run as root; the program runs as the user running the tests. With
+# ORVANE_WAYLAND_SHOTS=FOLDER the screenshots are kept there as wayland-COMPOSITOR.png. Every wait
+# is bounded and polls for an event.
+set -u
+[ $# -eq 5 ] || { echo "usage: $0 PROGRAM MAXIMISE-CLIENT X-CLIENT COMPOSITOR CASE"; exit 2; }
+program=$1 maximise_client=$2 x_client=$3 compositor=$4 case_name=$5
+kind=${compositor%-xwayland}
+via=native
+[ "$kind" != "$compositor" ] && via=xwayland
+screen_width=1024 screen_height=768
+width=560 height=437
+
+case "$kind" in
+  weston) tools=(weston weston-debug weston-screenshooter) ;;
+  sway) tools=(sway swaymsg grim wtype python3) ;;
+  mutter) tools=(mutter dbus-run-session) ;;
+  *) echo "no such compositor: $compositor"; exit 2 ;;
+esac
+[ $via = xwayland ] && tools+=(Xwayland xdotool xprop xwininfo)
+for tool in "${tools[@]}"; do
+  command -v "$tool" >/dev/null || { echo "$tool is missing (bash scripts/deps.sh)"; exit 1; }
+done
+
+work=$(mktemp -d)
+chmod 755 "$work"
+run=$work/run
+mkdir -p "$run" "$work/home" "$work/shots"
+as_compositor=()
+if [ "$(id -u)" -eq 0 ]; then
+  # sway and mutter will not run as root (weston does); the program, as root, still reaches their
+  # sockets.
+  chown nobody:nogroup "$run" "$work/home" "$work/shots"
+  as_compositor=(setpriv --reuid=nobody --regid=nogroup --clear-groups)
+  # XWayland's sockets; a fresh machine may not have the folder yet.
+  [ -d /tmp/.X11-unix ] || mkdir -m 1777 /tmp/.X11-unix
+fi
+chmod 700 "$run"
+pids=()
+cleanup() {
+  for p in "${pids[@]}"; do kill "$p" 2>/dev/null; done
+  wait 2>/dev/null
+  rm -rf "$work"
+}
+trap cleanup EXIT
+
+fail() {
+  echo "FAIL ($compositor, $case_name): $*"
+  [ -f "$work/compositor.log" ] && { echo "--- compositor log (end)"; tail -n 15 "$work/compositor.log"; }
+  [ -f "$work/program.log" ] && { echo "--- program (end)"; grep -v '^\[' "$work/program.log" | tail -n 15; }
+  exit 1
+}
+
+poll() {
+  local times=$1
+  shift
+  for _ in $(seq "$times"); do
+    "$@" && return 0
+    sleep 0.1
+  done
+  return 1
+}
+wait_until() { poll 150 "$@"; }
+wait_long() { poll 1200 "$@"; }
+
+# --- the compositor -------------------------------------------------------------------------------
+
+session_env=(env -i "PATH=$PATH" "HOME=$work/home" "XDG_RUNTIME_DIR=$run" LANG=C.UTF-8)
+socket=orvane-wayland
+x_display=
+
+socket_up() { [ -S "$run/$socket" ]; }
+
+start_weston() {
+  local args=(--backend=headless-backend.so --use-pixman "--width=$screen_width"
+    "--height=$screen_height" "--socket=$socket" --idle-time=0 --debug)
+  [ $via = xwayland ] && args+=(--xwayland)
+  # No fading: a screenshot shows the windows as they are.
+  printf '[shell]\nstartup-animation=none\nanimation=none\nclose-animation=none\n%s\n' \
+    'focus-animation=none' >"$work/weston.ini"
+  chmod 644 "$work/weston.ini"
+  args+=("--config=$work/weston.ini")
+  "${session_env[@]}" weston "${args[@]}" >"$work/compositor.log" 2>&1 &
+  pids+=($!)
+  wait_until socket_up || fail "weston did not start"
+}
+
+start_sway() {
+  local xwayland=disable
+  [ $via = xwayland ] && xwayland=enable
+  # The X display sway gives its XWayland is known to the programs it starts.
+  printf 'output HEADLESS-1 resolution %dx%d\nxwayland %s\nexec echo $DISPLAY >%s\n' \
+    "$screen_width" "$screen_height" "$xwayland" "$work/shots/display" >"$work/sway.conf"
+  chmod 644 "$work/sway.conf"
+  "${as_compositor[@]}" "${session_env[@]}" WLR_BACKENDS=headless WLR_RENDERER=pixman \
+    WLR_LIBINPUT_NO_DEVICES=1 sway -c "$work/sway.conf" >"$work/compositor.log" 2>&1 &
+  pids+=($!)
+  sway_socket() {
+    socket=$(cd "$run" && ls wayland-* 2>/dev/null | grep -v lock | head -n 1)
+    SWAYSOCK=$(ls "$run"/sway-ipc.*.sock 2>/dev/null | head -n 1)
+    [ -n "$socket" ] && [ -n "$SWAYSOCK" ]
+  }
+  wait_until sway_socket || fail "sway did not start"
+  export SWAYSOCK
+  sway_answers() { swaymsg -t get_version >/dev/null 2>&1; }
+  wait_until sway_answers || fail "sway does not answer"
+}
+
+start_mutter() {
+  local x11=--no-x11
+  [ $via = xwayland ] && x11=
+  "${as_compositor[@]}" "${session_env[@]}" dbus-run-session -- mutter --headless --wayland $x11 \
+    --virtual-monitor "${screen_width}x$screen_height" "--wayland-display=$socket" \
+    >"$work/compositor.log" 2>&1 &
+  pids+=($!)
+  wait_until socket_up || fail "mutter did not start"
+}
+
+start_compositor() {
+  "start_$kind"
+  echo "$compositor up ($socket)"
+}
+
+# The X display of the compositor's XWayland: weston starts it at once and says which; sway
+# starts it on its own and exports DISPLAY only to the programs it starts.
+find_x_display() {
+  case "$kind" in
+    weston) x_display=$(sed -n 's/.*xserver listening on display \(:[0-9]*\).*/\1/p' \
+      "$work/compositor.log" | head -n 1) ;;
+    mutter) x_display=:$(sed -n 's/.*Using public X11 display :\([0-9]*\).*/\1/p' \
+      "$work/compositor.log" | head -n 1)
+      [ "$x_display" != : ] || x_display= ;;
+    sway) x_display=$(cat "$work/shots/display" 2>/dev/null) ;;
+  esac
+  [ -n "$x_display" ]
+}
+
+# --- the program ----------------------------------------------------------------------------------
+
+program_env() {
+  if [ $via = native ]; then
+    echo env -u DISPLAY -u QT_QPA_PLATFORM "WAYLAND_DISPLAY=$socket" "XDG_RUNTIME_DIR=$run" \
+      XDG_SESSION_TYPE=wayland WAYLAND_DEBUG=1 "HOME=$work/home"
+  else
+    echo env "DISPLAY=$x_display" "WAYLAND_DISPLAY=$socket" "XDG_RUNTIME_DIR=$run" \
+      XDG_SESSION_TYPE=wayland QT_QPA_PLATFORM=xcb "HOME=$work/home"
+  fi
+}
+
+start_program() {
+  if [ $via = xwayland ]; then
+    wait_until find_x_display || fail "no XWayland display"
+    # An XWayland of another user's lets in only that user until told otherwise.
+    if [ ${#as_compositor[@]} -gt 0 ] && [ "$kind" != weston ]; then
+      "${as_compositor[@]}" env "DISPLAY=$x_display" xhost "+si:localuser:$(id -un)" >/dev/null ||
+        fail "xhost"
+    fi
+  fi
+  $(program_env) "$program" >"$work/program.log" 2>&1 &
+  program_pid=$!
+  pids+=($program_pid)
+  wait_until window_shown || fail "no window appeared"
+}
+
+program_ended() { ! kill -0 "$program_pid" 2>/dev/null; }
+program_ends_with_0() {
+  wait_until program_ended || fail "the program is still running"
+  wait "$program_pid"
+  local code=$?
+  [ "$code" -eq 0 ] || fail "exit code $code, expected 0"
+}
+
+# Shown: natively, once the program has answered the compositor's first configure and committed
+# after it; on XWayland, once its X window is mapped.
+window_shown() {
+  if [ $via = native ]; then
+    grep -q 'ack_configure' "$work/program.log" &&
+      sed -n '/ack_configure/,$p' "$work/program.log" | grep -q 'wl_surface@[0-9]*\.commit'
+  else
+    wid=$(DISPLAY=$x_display xdotool search --onlyvisible --name '^OrvaneV1\.0' 2>/dev/null |
+      head -n 1)
+    [ -n "$wid" ]
+  fi
+}
+
+# What the program asked of the compositor, from its WAYLAND_DEBUG log: "REQUEST ARGUMENTS" lines.
+requests() {
+  sed -n "s/.* -> [a-z_0-9]*@[0-9]*\.\($1\)(\(.*\))$/\1 \2/p" "$work/program.log"
+}
+
+# --- what the compositor says ---------------------------------------------------------------------
+
+# weston: "left top right bottom" of the program's top-level window in the scene graph (with the
+# frame weston draws around an X window).
+weston_view() {
+  "${session_env[@]}" WAYLAND_DISPLAY=$socket timeout 5 weston-debug scene-graph 2>/dev/null |
+    awk 'index($0, "top-level window") && index($0, "OrvaneV1.0") {found=1; next}
+      found && /position:/ {gsub(/[(),>-]/, " "); print $2, $3, $4, $5; exit}'
+}
+
+# sway: the program's window as a line of key=value pairs.
+sway_window() {
+  swaymsg -t get_tree | python3 -c '
+import json, sys
+def walk(node, floating=False):
+    if (node.get("name") or "").startswith(sys.argv[1]):
+        r, w, d = node["rect"], node["window_rect"], node["deco_rect"]
+        print("type=%s border=%s shell=%s outer=%dx%d at=%d,%d window=%dx%d inner_at=%d,%d"
+              " title_bar=%d" % (node["type"], node["border"], node.get("shell"), r["width"],
+                                 r["height"], r["x"], r["y"], w["width"], w["height"],
+                                 r["x"] + w["x"], r["y"] + w["y"], d["height"]))
+        sys.exit(0)
+    for child in node.get("nodes", []) + node.get("floating_nodes", []):
+        walk(child)
+walk(json.load(sys.stdin))' "$1"
+}
+sway_field() { sed -n "s/.*\<$1=\([^ ]*\).*/\1/p" <<<"$2"; }
+
+# A screenshot into FILE.
+screenshot() {
+  case "$kind" in
+    weston)
+      rm -f "$work/shots"/wayland-screenshot-*.png
+      (cd "$work/shots" && "${session_env[@]}" WAYLAND_DISPLAY=$socket weston-screenshooter \
+        >/dev/null 2>&1)
+      mv "$work/shots"/wayland-screenshot-*.png "$1" 2>/dev/null ;;
+    sway) "${session_env[@]}" WAYLAND_DISPLAY=$socket grim "$1" ;;
+    *) return 1 ;;
+  esac
+}
+keep_screenshot() {
+  [ -n "${ORVANE_WAYLAND_SHOTS:-}" ] || return 0
+  mkdir -p "$ORVANE_WAYLAND_SHOTS"
+  cp "$1" "$ORVANE_WAYLAND_SHOTS/wayland-$compositor.png"
+}
+# The colour "R,G,B" of the pixel at X Y of an image.
+pixel() {
+  convert "$1" -format '%[fx:int(255*p{'"$2,$3"'}.r)],%[fx:int(255*p{'"$2,$3"'}.g)],%[fx:int(255*p{'"$2,$3"'}.b)]' info:
+}
+# How much the grey of a part (WxH+X+Y) of an image varies: 0 for one flat colour.
+spread() {
+  convert "$1" -crop "$2" +repage -colorspace gray -format '%[fx:standard_deviation]' info:
+}
+# The window's own caption begins at its left edge with the classic title bar's colour: blue
+# when active, grey when not.
+is_own_caption_colour() { [ "$1" = "10,36,106" ] || [ "$1" = "128,128,128" ]; }
+
+# --- cases ----------------------------------------------------------------------------------------
+
+# The window's size, frame and decorations.
+case_frame() {
+  start_compositor
+  start_program
+  local shot=$work/frame.png
+  if [ $via = native ]; then
+    # What the program tells the compositor: its window geometry is always the whole window,
+    # 560 x 437 (Qt's own title bar would make it 566 x 470); its smallest size is that.
+    local geometries
+    geometries=$(requests set_window_geometry | sort -u)
+    [ "$geometries" = "set_window_geometry 0, 0, $width, $height" ] ||
+      fail "window geometries asked: $geometries"
+    requests set_min_size | grep -qx "set_min_size $width, $height" ||
+      fail "smallest size: $(requests set_min_size)"
+    case "$kind" in
+      sway)
+        # sway decorates: the program asks for the compositor's frame, gets it, and keeps its
+        # fixed size, on which sway floats the window.
+        grep -q 'zxdg_toplevel_decoration_v1@[0-9]*\.configure(2)' "$work/program.log" ||
+          fail "sway did not take the frame upon itself"
+        requests set_max_size | grep -qx "set_max_size $width, $height" ||
+          fail "largest size: $(requests set_max_size)"
+        local view
+        view=$(sway_window OrvaneV1.0)
+        echo "sway: $view"
+        [ "$(sway_field type "$view")" = floating_con ] || fail "not floating: $view"
+        [ "$(sway_field window "$view")" = "${width}x$height" ] || fail "window size: $view"
+        [ "$(sway_field border "$view")" = normal ] || fail "no title bar of sway's: $view"
+        screenshot "$shot" || fail "no screenshot"
+        local x y colour
+        IFS=, read -r x y <<<"$(sway_field inner_at "$view")"
+        colour=$(pixel "$shot" $((x + 1)) $((y + 1)))
+        is_own_caption_colour "$colour" && fail "a caption of the window's own under sway's"
+        ;;
+      weston | mutter)
+        # No frame from the compositor: the window draws its caption within its size.
+        grep -q 'get_toplevel_decoration' "$work/program.log" &&
+          fail "asked $kind for a frame it does not offer"
+        if [ "$kind" = weston ]; then
+          local left top right bottom colour
+          read -r left top right bottom <<<"$(weston_view)"
+          echo "weston: the window stands at $left,$top, $((right - left)) x $((bottom - top))"
+          [ "$((right - left))x$((bottom - top))" = "${width}x$height" ] ||
+            fail "weston shows it $((right - left)) x $((bottom - top))"
+          screenshot "$shot" || fail "no screenshot"
+          keep_screenshot "$shot"
+          colour=$(pixel "$shot" $((left + 1)) $((top + 1)))
+          is_own_caption_colour "$colour" || fail "no caption at the window's top ($colour)"
+          # The caption's right end holds the close box and nothing left of it: a box with a
+          # cross where the close box stands, only the caption's gradient where a maximise and a
+          # minimise box would stand (as in Qt's own title bar).
+          local close_box beside
+          close_box=$(spread "$shot" 16x14+$((right - 20))+$((top + 5)))
+          beside=$(spread "$shot" 40x14+$((right - 64))+$((top + 5)))
+          echo "caption: close box $close_box, beside it $beside (standard deviation of grey)"
+          awk -v s="$close_box" 'BEGIN {exit !(s > 0.1)}' || fail "no close box ($close_box)"
+          awk -v s="$beside" 'BEGIN {exit !(s < 0.03)}' || fail "more boxes beside ($beside)"
+        else
+          echo "mutter: no screenshot tool for mutter alone (its screenshots are gnome-shell's);" \
+            "checked through the protocol only"
+        fi
+        ;;
+    esac
+  else
+    # Through XWayland, as under an X11 window manager: fixed-size hints, no minimise or maximise.
+    local hints motif client
+    hints=$(DISPLAY=$x_display xprop -id "$wid" WM_NORMAL_HINTS)
+    client=$(DISPLAY=$x_display xwininfo -id "$wid" | awk '/^  Width:/ {w=$2} /^  Height:/ {h=$2}
+      END {print w "x" h}')
+    grep -q "program specified minimum size: ${client/x/ by }" <<<"$hints" ||
+      fail "minimum size: $hints"
+    grep -q "program specified maximum size: ${client/x/ by }" <<<"$hints" ||
+      fail "maximum size: $hints"
+    motif=$(DISPLAY=$x_display xprop -id "$wid" _MOTIF_WM_HINTS | sed -n 's/.* = //p' | tr -d ' ')
+    local flags functions decorations
+    IFS=, read -r flags functions decorations _ <<<"$motif"
+    ((flags & 2)) && ((decorations & 0x61)) && fail "motif decorations offer more: $motif"
+    ((flags & 1)) && ((functions & 0x19)) && fail "motif functions offer more: $motif"
+    echo "XWayland: client area $client, motif hints $motif"
+    case "$kind" in
+      weston)
+        local left top right bottom
+        read -r left top right bottom <<<"$(weston_view)"
+        echo "weston: the framed window stands at $left,$top, $((right - left)) x $((bottom - top))"
+        screenshot "$shot" || fail "no screenshot" ;;
+      sway)
+        local view
+        view=$(sway_window OrvaneV1.0)
+        echo "sway: $view"
+        # Tiled or floating is sway's choice; the content stays laid out at the window's size,
+        # at its top left.
+        [ "$client" = "$(sway_field window "$view")" ] || fail "client $client, sway $view"
+        screenshot "$shot" || fail "no screenshot" ;;
+    esac
+  fi
+  [ -f "$shot" ] && keep_screenshot "$shot"
+  echo "ok ($compositor, frame)"
+}
+
+# A request to maximise: natively the real window asks as a title bar's maximise box asks; it is
+# neither maximised nor resized after it, and the compositor did not end its connection.
+case_maximise() {
+  start_compositor
+  [ $via = native ] || fail "natively only"
+  local out code
+  out=$($(program_env) timeout 30 "$maximise_client" 2>"$work/program.log")
+  code=$?
+  grep -q 'error' "$work/program.log" &&
+    fail "$(grep -m 3 'error' "$work/program.log")"
+  [ $code -eq 0 ] || fail "exit code $code: $out"
+  echo "$out" | tail -n 1
+  # The compositor's answers, and the program's: where one configured another size (the
+  # maximised one), the program asked to leave that state, and its window geometry is its own
+  # size again.
+  local sizes others
+  sizes=$(sed -n 's/.*xdg_toplevel@[0-9]*\.configure(\([0-9]*, [0-9]*\),.*/\1/p' \
+    "$work/program.log" | tr '\n' ' ')
+  others=$(tr ' ' '\n' <<<"${sizes//, /x}" | grep -v "^\(0x0\|${width}x$height\|\)$" | sort -u)
+  echo "sizes $kind configured: $sizes"
+  if [ -n "$others" ]; then
+    grep -q 'unset_maximized' "$work/program.log" || fail "the window stayed at $others"
+  fi
+  [ "$(requests set_window_geometry | tail -n 1)" = "set_window_geometry 0, 0, $width, $height" ] ||
+    fail "the window geometry ends at $(requests set_window_geometry | tail -n 1)"
+  echo "ok ($compositor, maximise)"
+}
+
+# Keys, through sway's virtual keyboard to the focused window. Each wtype makes a keyboard of its
+# own, which the program first has to take up (wl_seat's capabilities, then get_keyboard): keys
+# sent at once would go nowhere.
+keys() { "${session_env[@]}" WAYLAND_DISPLAY=$socket wtype -s 300 "$@"; }
+shift_tab() { keys -M shift -k Tab -m shift; }
+
+# A window of the program's, by the start of its title, as sway's tree has it.
+has_window() { [ -n "$(sway_window "$1")" ]; }
+
+files_in() { find "$1" -type f | wc -l; }
+
+# A folder chosen in the chooser that the focused button opens: its file-name field has the
+# keyboard.
+choose_folder() {
+  chooser=$1
+  keys -k space
+  wait_long has_window "$chooser" || fail "no folder chooser ($chooser)"
+  keys "$2"
+  keys -k Return
+  chooser_gone() { ! has_window "$chooser"; }
+  wait_until chooser_gone || fail "the folder chooser did not close"
+}
+
+# A long run, driven by the keyboard. A close request from the compositor while it runs is held:
+# the window stays, every file arrives, the closing message shows, and once it is read the
+# program ends with 0. Through XWayland the program answers pings within a second all through
+# the run; natively the pings the compositor sent, if any, were answered.
+case_busy_run() {
+  [ "$kind" = sway ] || fail "the run is driven through sway's virtual keyboard"
+  start_compositor
+  local total=${ORVANE_BUSY_FILES:-100000} d
+  mkdir -p "$work/src" "$work/dst"
+  for d in $(seq -w $((total / 200))); do
+    mkdir "$work/src/$d"
+    (cd "$work/src/$d" && touch $(seq -f "f%03g.txt" 200))
+  done
+  start_program
+  local pid=$program_pid
+  # The first focus is 原始目录按钮; backwards from it the tab order goes 提取文件名按钮,
+  # 保存到按钮, 选择框1, 开始分类按钮.
+  choose_folder 选择您要处理文件的目录 "$work/src"
+  shift_tab
+  keys -k space
+  shift_tab
+  choose_folder 请选择您要分类保存的目的文件夹 "$work/dst"
+  shift_tab
+  shift_tab
+  keys -k space
+  local started=$SECONDS
+  run_going() { [ "$(files_in "$work/dst")" -gt 0 ]; }
+  wait_long run_going || fail "the run did not start"
+  local arrived_before
+  arrived_before=$(files_in "$work/dst")
+  local pings=0 worst=0 ms out
+  if [ $via = xwayland ]; then
+    wid=$(DISPLAY=$x_display xdotool search --onlyvisible --name '^OrvaneV1\.0' | head -n 1)
+  fi
+  swaymsg "[pid=$pid] kill" >/dev/null || fail "sway did not send the close request"
+  message_shown() { has_window '信息：'; }
+  while ! message_shown; do
+    has_window OrvaneV1.0 || fail "the window closed during the run"
+    if [ $via = xwayland ]; then
+      out=$(DISPLAY=$x_display "$x_client" ping "$wid" 1000) ||
+        fail "no ping reply within 1 s during the run: $out"
+      ms=${out#reply_ms=}
+      pings=$((pings + 1))
+      ((${ms%.*} >= ${worst%.*})) && worst=$ms
+    else
+      sleep 0.1
+    fi
+    ((SECONDS - started < 120)) || fail "the run did not end within 120 s"
+  done
+  [ "$arrived_before" -lt "$total" ] || fail "all files had arrived before the close request"
+  local arrived
+  arrived=$(files_in "$work/dst")
+  [ "$arrived" -eq "$total" ] || fail "$arrived of $total files arrived"
+  program_ended && fail "the program ended with the closing message"
+  has_window OrvaneV1.0 || fail "the main window is gone under the closing message"
+  if [ $via = native ]; then
+    local sent answered
+    sent=$(grep -c 'xdg_wm_base@[0-9]*\.ping(' "$work/program.log")
+    answered=$(grep -c 'xdg_wm_base@[0-9]*\.pong(' "$work/program.log")
+    [ "$answered" -eq "$sent" ] || fail "$sent pings, $answered answered"
+    echo "run of $total files in about $((SECONDS - started)) s; close requested at" \
+      "$arrived_before files; $sent pings from sway, all answered"
+  else
+    echo "run of $total files in about $((SECONDS - started)) s; close requested at" \
+      "$arrived_before files; $pings pings answered, the slowest in $worst ms"
+  fi
+  keys -k Return
+  program_ends_with_0
+  echo "ok ($compositor, busy_run)"
+}
+
+declare -F "case_$case_name" >/dev/null || fail "no such case"
+"case_$case_name"
