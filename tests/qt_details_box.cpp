@@ -8,6 +8,7 @@
 #include <cstdio>
 
 #include "platform/file_system.h"
+#include "window/qt/display_choice.h"
 #include "window/qt/main_window.h"
 
 int main(int argc, char** argv) {
@@ -15,6 +16,13 @@ int main(int argc, char** argv) {
     std::fprintf(stderr, "usage: orvane_details_box MESSAGE DETAILS\n");
     return 2;
   }
+  // The window system as the program chooses it (natively on Wayland where it can).
+  const orvane::DisplayChoice display = orvane::choose_display();
+  if (display.path == orvane::DisplayChoice::Path::none) {
+    std::fprintf(stderr, "no display: %s\n", display.why_none.c_str());
+    return 2;
+  }
+  orvane::remember_display_choice(display);
   int qt_argc = 1;
   QApplication app(qt_argc, argv);
   orvane::prepare_application(app);

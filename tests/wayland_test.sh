@@ -73,7 +73,7 @@ poll() {
   return 1
 }
 wait_until() { poll 150 "$@"; }
-wait_long() { poll 1200 "$@"; }
+wait_long() { poll 600 "$@"; }
 
 # --- the compositor -------------------------------------------------------------------------------
 
@@ -240,10 +240,11 @@ screenshot() {
     *) return 1 ;;
   esac
 }
+# Keeps FILE as wayland-COMPOSITOR[-SUFFIX].png where ORVANE_WAYLAND_SHOTS says.
 keep_screenshot() {
   [ -n "${ORVANE_WAYLAND_SHOTS:-}" ] || return 0
   mkdir -p "$ORVANE_WAYLAND_SHOTS"
-  cp "$1" "$ORVANE_WAYLAND_SHOTS/wayland-$compositor.png"
+  cp "$1" "$ORVANE_WAYLAND_SHOTS/wayland-$compositor${2:+-$2}.png"
 }
 # The colour "R,G,B" of the pixel at X Y of an image.
 pixel() {
@@ -407,6 +408,7 @@ choose_folder() {
   keys -k Return
   chooser_gone() { ! has_window "$chooser"; }
   wait_until chooser_gone || fail "the folder chooser did not close"
+  echo "chosen: $2"
 }
 
 # A long run, driven by the keyboard. A close request from the compositor while it runs is held:
@@ -422,6 +424,7 @@ case_busy_run() {
     mkdir "$work/src/$d"
     (cd "$work/src/$d" && touch $(seq -f "f%03g.txt" 200))
   done
+  echo "$total files made"
   start_program
   local pid=$program_pid
   # The first focus is 原始目录按钮; backwards from it the tab order goes 提取文件名按钮,
@@ -434,6 +437,7 @@ case_busy_run() {
   shift_tab
   shift_tab
   keys -k space
+  echo "folders chosen, list made, run started"
   local started=$SECONDS
   run_going() { [ "$(files_in "$work/dst")" -gt 0 ]; }
   wait_long run_going || fail "the run did not start"
@@ -464,6 +468,7 @@ case_busy_run() {
   [ "$arrived" -eq "$total" ] || fail "$arrived of $total files arrived"
   program_ended && fail "the program ended with the closing message"
   has_window OrvaneV1.0 || fail "the main window is gone under the closing message"
+  screenshot "$work/message.png" && keep_screenshot "$work/message.png" message
   if [ $via = native ]; then
     local sent answered
     sent=$(grep -c 'xdg_wm_base@[0-9]*\.ping(' "$work/program.log")

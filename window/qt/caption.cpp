@@ -21,6 +21,23 @@ Caption::Caption(QWidget& window) : QWidget(&window), window_(window) {
   setFocusPolicy(Qt::NoFocus);
   setAttribute(Qt::WA_OpaquePaintEvent);
   setObjectName(QStringLiteral("caption"));
+  window.installEventFilter(this);
+}
+
+void Caption::add_to_dialog(QWidget& dialog) {
+  // By name: Caption has no meta-object of its own to find it by.
+  if (dialog.findChild<QWidget*>(QStringLiteral("caption"), Qt::FindDirectChildrenOnly)) return;
+  const QMargins m = dialog.contentsMargins();
+  dialog.setContentsMargins(m.left(), m.top() + kCaptionHeight, m.right(), m.bottom());
+  auto* caption = new Caption(dialog);
+  caption->show();
+}
+
+bool Caption::eventFilter(QObject* watched, QEvent* event) {
+  if (watched == &window_ && event->type() == QEvent::Resize)
+    setGeometry(0, 0, window_.width(), kCaptionHeight);
+  if (watched == &window_ && event->type() == QEvent::WindowTitleChange) update();
+  return false;
 }
 
 QRect Caption::close_box() const {

@@ -12,8 +12,13 @@ inline constexpr int kCaptionHeight = 24;
 
 class Caption final : public QWidget {
  public:
-  // A caption across the top of `window`, a top-level window, showing its title and icon.
+  // A caption across the top of `window`, a top-level window, showing its title and icon; it
+  // follows the window's width and title.
   explicit Caption(QWidget& window);
+
+  // Gives `dialog`, a top-level dialog about to be shown, a caption of its own above its
+  // contents, unless it has one already.
+  static void add_to_dialog(QWidget& dialog);
 
   // The close box, in the caption's coordinates.
   QRect close_box() const;
@@ -27,6 +32,7 @@ class Caption final : public QWidget {
   void mouseReleaseEvent(QMouseEvent* event) override;
   void mouseDoubleClickEvent(QMouseEvent* event) override;
   bool event(QEvent* event) override;
+  bool eventFilter(QObject* watched, QEvent* event) override;
 
  private:
   QWidget& window_;

@@ -121,8 +121,9 @@ DisplayChoice choose_display() {
   }
   std::string why = "could not connect to display";
   if (plugin_missing)
-    why += " (a Wayland compositor answers, but Qt's Wayland platform, qt6-wayland, is not "
-           "installed, and no X server is reachable)";
+    why +=
+        " (a Wayland compositor answers, but Qt's Wayland platform, qt6-wayland, is not "
+        "installed, and no X server is reachable)";
   return {DisplayChoice::Path::none, false, why};
 }
 

@@ -4,6 +4,7 @@
 #include <QCheckBox>
 #include <QCloseEvent>
 #include <QDesktopServices>
+#include <QDialog>
 #include <QFile>
 #include <QFileDialog>
 #include <QIcon>
@@ -101,9 +102,7 @@ void prepare_application(QApplication& app) {
   client_ = new QWidget(this);
   client_->setGeometry(0, 0, width(), height());
   if (window_draws_own_caption()) {
-    auto* caption = new Caption(*this);
-    connect(this, &QWidget::windowTitleChanged, caption, [caption] { caption->update(); });
-    caption_ = caption;
+    caption_ = new Caption(*this);
     client_->setGeometry(0, kCaptionHeight, width(), height() - kCaptionHeight);
   }
 
@@ -266,8 +265,11 @@ void 启动窗口::replace_dialogs(Browser browser, Messenger messenger) {
 void 启动窗口::message_box(const std::string& message, const std::string& details) {
   list_model_->publish();
   if (messenger_) return messenger_(message, details);
+  // The main window is the box's parent: window systems keep it above the window and give it the
+  // keyboard, and a Wayland compositor, which places every window itself, places it over the
+  // window rather than anywhere.
   QMessageBox box(QMessageBox::NoIcon, qt_text(kMessageTitle), QString::fromUtf8(message.c_str()),
-                  QMessageBox::Ok);
+                  QMessageBox::Ok, this);
   if (!details.empty()) {
     box.setDetailedText(QString::fromUtf8(details.c_str()));
     show_details_legibly(box);
@@ -310,7 +312,6 @@ void 启动窗口::resizeEvent(QResizeEvent* event) {
   if (size() != minimumSize() && minimumSize() != maximumSize())
     QMetaObject::invokeMethod(this, &启动窗口::refuse_other_sizes, Qt::QueuedConnection);
   const int top = caption_ ? kCaptionHeight : 0;
-  if (caption_) caption_->setGeometry(0, 0, width(), kCaptionHeight);
   client_->setGeometry(0, top, width(), height() - top);
   QWidget::resizeEvent(event);
 }
@@ -347,6 +348,13 @@ void 启动窗口::refuse_other_sizes() {
 }
 
 bool 启动窗口::eventFilter(QObject* watched, QEvent* event) {
+  // The dialogs (the message box, the folder chooser) get a caption like the window's, where the
+  // window draws its own: without it they would have none at all.
+  if (event->type() == QEvent::Polish && window_draws_own_caption()) {
+    auto* dialog = qobject_cast<QDialog*>(watched);
+    if (dialog && dialog->isWindow()) Caption::add_to_dialog(*dialog);
+    return false;
+  }
   if (event->type() != QEvent::KeyPress || !watched->isWidgetType() ||
       static_cast<QWidget*>(watched)->window() != this)
     return false;
