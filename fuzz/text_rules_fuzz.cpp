@@ -1,9 +1,10 @@
-// Fuzzes the text rules on paths: the file name cut, the extension, the joins of the POSIX layer
-// and the held form of a picked source folder.
+// Fuzzes the text rules on paths: the file name cut, the extension, the joins of the POSIX layer,
+// the held form of a picked source folder and the case fold.
 //
 // Input: the first byte chooses the separator ("\" or "/") and whether GBK lead bytes are
 // stepped over; the rest, up to the first NUL, is the item; what follows the NUL is a name to
 // join to the item.
+#include <algorithm>
 #include <cstddef>
 #include <cstdint>
 #include <cstdlib>
@@ -11,6 +12,7 @@
 #include <string_view>
 #include <vector>
 
+#include "platform/case_fold.h"
 #include "platform/file_system_posix.h"
 #include "platform/path_rules.h"
 
@@ -97,5 +99,15 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     require(orvane::file_name_of(joined, '/', orvane::no_lead_bytes) == joined_name);
   require(posix.extension_start(folder) ==
           orvane::last_dot_extension(folder, '/', orvane::no_lead_bytes));
+
+  // The case fold neither makes nor takes a separator, and folds ASCII letters of either case
+  // alike.
+  const std::string folded = orvane::fold_case(item);
+  const auto count = [](std::string_view s, char c) { return std::count(s.begin(), s.end(), c); };
+  require(count(folded, '/') == count(item, '/') && count(folded, '\\') == count(item, '\\'));
+  std::string lowered(item);
+  for (char& c : lowered)
+    if (c >= 'A' && c <= 'Z') c = static_cast<char>(c - 'A' + 'a');
+  require(orvane::fold_case(lowered) == folded);
   return 0;
 }

@@ -10,7 +10,6 @@
 #include <unistd.h>
 
 #include <locale.h>
-#include <wctype.h>
 
 #include <cerrno>
 #include <cstdio>
@@ -23,6 +22,7 @@
 #include <utility>
 #include <vector>
 
+#include "platform/case_fold.h"
 #include "platform/path_rules.h"
 #include "platform/posix_fd.h"
 
@@ -95,10 +95,6 @@ Reason at_target(int e) {
   }
 }
 
-Reason fine() {
-  return {};
-}
-
 bool retryable_copy_error(int e) {
   return e == EXDEV || e == EINVAL || e == ENOSYS || e == EOPNOTSUPP || e == EBADF || e == EPERM;
 }
@@ -129,7 +125,7 @@ Reason copy_by_read_write(int in, int out, std::vector<char>& buffer) {
       if (errno == EINTR) continue;
       return at_source(errno);
     }
-    if (n == 0) return fine();
+    if (n == 0) return kNoFailure;
     // A write that takes nothing without an error number has met the end of the space.
     if (!write_all(out, buffer.data(), static_cast<std::size_t>(n)))
       return at_target(errno != 0 ? errno : ENOSPC);
@@ -144,7 +140,7 @@ Reason copy_contents(int in, int out, const struct stat& in_stat, CopyWays& ways
   // Some files report a size of 0 and still have contents (procfs and the like): read them.
   if (in_stat.st_size == 0) return copy_by_read_write(in, out, buffer);
   if (ways.clone) {
-    if (::ioctl(out, FICLONE, in) == 0) return fine();
+    if (::ioctl(out, FICLONE, in) == 0) return kNoFailure;
     ways.clone = false;
   }
   if (!ways.in_kernel) return copy_by_read_write(in, out, buffer);
@@ -158,7 +154,7 @@ Reason copy_contents(int in, int out, const struct stat& in_stat, CopyWays& ways
       copied += static_cast<std::uint64_t>(n);
       continue;
     }
-    if (n == 0) return fine();
+    if (n == 0) return kNoFailure;
     if (errno == EINTR) continue;
     if (copied == 0 && retryable_copy_error(errno)) {
       ways.in_kernel = false;
@@ -168,7 +164,7 @@ Reason copy_contents(int in, int out, const struct stat& in_stat, CopyWays& ways
     // quota and the file size limit are the target's.
     return at_target(errno);
   }
-  return fine();
+  return kNoFailure;
 }
 
 // The process's file mode creation mask, read without setting it.
@@ -187,9 +183,8 @@ mode_t current_umask() {
   return mask;
 }
 
-// A new file in `folder` (which ends in its separator) under the temporary name kTemporaryPrefix
-// and six random characters, made exclusively with the permission bits `mode`; its path goes to
-// `path`. Not ok when none could be made (errno says why).
+// A name for a temporary file in `folder` (which ends in its separator): `prefix` and six random
+// characters. Whether a file of that name stands is for the caller to find out.
 std::string temporary_name(const std::string& folder, const char* prefix) {
   static std::uint64_t state = static_cast<std::uint64_t>(::getpid()) << 32 ^
                                static_cast<std::uint64_t>(::time(nullptr));
@@ -201,6 +196,9 @@ std::string temporary_name(const std::string& folder, const char* prefix) {
   return path;
 }
 
+// A new file in `folder` (which ends in its separator) under a temporary name, made exclusively
+// with the permission bits `mode`; its path goes to `path`. Not ok when none could be made (errno
+// says why).
 Fd create_temporary(const std::string& folder, const char* prefix, mode_t mode,
                     std::string& path) {
   for (int attempt = 0; attempt < 100; ++attempt) {
@@ -225,47 +223,6 @@ bool link_temporary(const std::string& self, const std::string& folder, const ch
   return false;
 }
 
-struct Utf8 {
-  char32_t code = 0;
-  std::size_t length = 0;  // 0: no well-formed character starts here
-};
-
-// The UTF-8 character that starts at `at` (never an ASCII byte).
-Utf8 decode_utf8(const std::string& s, std::size_t at) {
-  const auto b = static_cast<unsigned char>(s[at]);
-  const std::size_t length = b >= 0xF0 && b <= 0xF4  ? 4
-                             : b >= 0xE0             ? 3
-                             : b >= 0xC2 && b < 0xE0 ? 2
-                                                     : 0;
-  if (length == 0 || at + length > s.size()) return {};
-  char32_t code = b & (0x7F >> length);
-  for (std::size_t k = 1; k < length; ++k) {
-    const auto t = static_cast<unsigned char>(s[at + k]);
-    if ((t & 0xC0) != 0x80) return {};
-    code = (code << 6) | (t & 0x3F);
-  }
-  const char32_t least[] = {0, 0, 0x80, 0x800, 0x10000};
-  if (code < least[length] || code > 0x10FFFF || (code >= 0xD800 && code <= 0xDFFF)) return {};
-  return {code, length};
-}
-
-void encode_utf8(char32_t c, std::string& out) {
-  if (c < 0x80) {
-    out += static_cast<char>(c);
-  } else if (c < 0x800) {
-    out += static_cast<char>(0xC0 | (c >> 6));
-    out += static_cast<char>(0x80 | (c & 0x3F));
-  } else if (c < 0x10000) {
-    out += static_cast<char>(0xE0 | (c >> 12));
-    out += static_cast<char>(0x80 | ((c >> 6) & 0x3F));
-    out += static_cast<char>(0x80 | (c & 0x3F));
-  } else {
-    out += static_cast<char>(0xF0 | (c >> 18));
-    out += static_cast<char>(0x80 | ((c >> 12) & 0x3F));
-    out += static_cast<char>(0x80 | ((c >> 6) & 0x3F));
-    out += static_cast<char>(0x80 | (c & 0x3F));
-  }
-}
 
 // What an error number means when a name was being made at `path` (a folder made, a copy renamed
 // to its name). A file system that cannot hold a name says so in its own way: the kernel's FAT and
@@ -295,19 +252,23 @@ Reason at_new_name(int e, const std::string& path) {
 
 }  // namespace
 
-// One folder being enumerated.
-class PosixSearch final : public DirectorySearch {
+// One folder being listed.
+class PosixListing final : public FolderListing {
  public:
-  PosixSearch(PosixFileSystem& owner, DIR* dir, std::string prefix)
+  PosixListing(PosixFileSystem& owner, DIR* dir, std::string prefix)
       : owner_(owner), dir_(dir), prefix_(std::move(prefix)) {}
-  ~PosixSearch() override {
+  ~PosixListing() override {
     owner_.forget(this);
     ::closedir(dir_);
   }
 
   bool next(std::string& name, std::uint32_t& attributes) override {
+    errno = 0;
     const dirent* e = ::readdir(dir_);
-    if (!e) return false;
+    if (!e) {
+      if (errno != 0) failure_ = at_source(errno);
+      return false;
+    }
     name = e->d_name;
     unsigned char type = e->d_type;
     if (type == DT_UNKNOWN) {
@@ -315,10 +276,14 @@ class PosixSearch final : public DirectorySearch {
       if (::fstatat(::dirfd(dir_), e->d_name, &st, AT_SYMLINK_NOFOLLOW) == 0)
         type = static_cast<unsigned char>(IFTODT(st.st_mode));
     }
-    attributes = word_for(type, name);
+    // An entry whose kind could not be read passes as a link would: the attribute query then
+    // asks the system again and says why it cannot tell.
+    attributes = word_for(type == DT_UNKNOWN ? static_cast<unsigned char>(DT_LNK) : type, name);
     owner_.remember(this, name, type);
     return true;
   }
+
+  Reason failure() const override { return failure_; }
 
   const std::string& prefix() const { return prefix_; }
 
@@ -326,7 +291,28 @@ class PosixSearch final : public DirectorySearch {
   PosixFileSystem& owner_;
   DIR* dir_;
   std::string prefix_;  // the folder's path with its separator: entry paths are prefix + name
+  Reason failure_;
 };
+
+namespace {
+
+// True when `folder` is the lost+found folder at the root of a file system: the file system
+// keeps it for itself (fsck puts what it recovers there) and only root may read it.
+bool kept_by_system(const std::string& folder) {
+  const std::size_t slash = folder.find_last_of('/');
+  if (slash == std::string::npos || folder.compare(slash + 1, std::string::npos, "lost+found") != 0)
+    return false;
+  const std::string parent = slash == 0 ? std::string("/") : folder.substr(0, slash);
+  struct stat self, root, above;
+  if (::stat(folder.c_str(), &self) != 0 || ::stat(parent.c_str(), &root) != 0 ||
+      ::stat((parent + "/..").c_str(), &above) != 0)
+    return false;
+  const bool parent_is_root =
+      root.st_dev != above.st_dev || (root.st_ino == above.st_ino && root.st_dev == above.st_dev);
+  return parent_is_root && self.st_dev == root.st_dev;
+}
+
+}  // namespace
 
 PosixFileSystem::PosixFileSystem() : umask_(current_umask()) {}
 
@@ -349,34 +335,40 @@ std::size_t PosixFileSystem::extension_start(const std::string& item) {
   return last_dot_extension(item, '/', no_lead_bytes);
 }
 
-std::unique_ptr<DirectorySearch> PosixFileSystem::open_search(const std::string& pattern) {
-  const std::string_view p(pattern);
-  const std::string_view suffix = kEveryEntry;
-  if (p.size() < suffix.size() || p.substr(p.size() - suffix.size()) != suffix) return nullptr;
-  std::string prefix(p.substr(0, p.size() - suffix.size()));
-  if (prefix.empty()) return nullptr;
-  const int fd = ::open(prefix.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC | O_NONBLOCK);
-  if (fd < 0) return nullptr;
+std::unique_ptr<FolderListing> PosixFileSystem::open_listing(const std::string& folder,
+                                                            Reason& why) {
+  if (folder.empty()) {
+    why = at_source(ENOENT);
+    return nullptr;
+  }
+  const int fd = ::open(folder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC | O_NONBLOCK);
+  if (fd < 0) {
+    const int e = errno;
+    why = (e == EACCES || e == EPERM) && kept_by_system(folder) ? Reason{Why::kKeptBySystem, e}
+                                                                 : at_source(e);
+    return nullptr;
+  }
   DIR* dir = ::fdopendir(fd);
   if (!dir) {
+    why = at_source(errno);
     ::close(fd);
     return nullptr;
   }
-  return std::make_unique<PosixSearch>(*this, dir, std::move(prefix));
+  return std::make_unique<PosixListing>(*this, dir, child(folder, ""));
 }
 
-void PosixFileSystem::remember(const PosixSearch* search, const std::string& name,
+void PosixFileSystem::remember(const PosixListing* search, const std::string& name,
                                unsigned char type) {
   last_search_ = search;
   last_name_ = name;
   last_type_ = type;
 }
 
-void PosixFileSystem::forget(const PosixSearch* search) {
+void PosixFileSystem::forget(const PosixListing* search) {
   if (last_search_ == search) last_search_ = nullptr;
 }
 
-std::uint32_t PosixFileSystem::attributes(const std::string& path) {
+std::uint32_t PosixFileSystem::attributes(const std::string& path, Reason& why) {
   // The entry just delivered, when it is a plain file or folder, answers for its own path as a
   // stat would: this saves one system call per entry of the scan.
   if (last_search_ && (last_type_ == DT_REG || last_type_ == DT_DIR)) {
@@ -386,12 +378,15 @@ std::uint32_t PosixFileSystem::attributes(const std::string& path) {
         path.compare(prefix.size(), std::string::npos, last_name_) == 0)
       return last_type_ == DT_DIR ? attr::kDirectory : attr::kArchive;
   }
-  return stat_attributes(path);
+  return stat_attributes(path, why);
 }
 
-std::uint32_t PosixFileSystem::stat_attributes(const std::string& path) {
+std::uint32_t PosixFileSystem::stat_attributes(const std::string& path, Reason& why) {
   struct stat st;
-  if (::stat(path.c_str(), &st) != 0) return attr::kInvalid;
+  if (::stat(path.c_str(), &st) != 0) {
+    why = at_source(errno);
+    return attr::kInvalid;
+  }
   return S_ISDIR(st.st_mode) ? attr::kDirectory : attr::kArchive;
 }
 
@@ -406,15 +401,15 @@ std::optional<FileId> PosixFileSystem::identity(const std::string& path) {
 Reason PosixFileSystem::create_folder(const std::string& path) {
   if (::mkdir(path.c_str(), 0777) == 0) {
     made_folders_.insert(path);
-    return fine();
+    return kNoFailure;
   }
   const int e = errno;
   if (e == EEXIST) {
-    if (made_folders_.count(path)) return fine();
+    if (made_folders_.count(path)) return kNoFailure;
     struct stat st;
     if (::stat(path.c_str(), &st) == 0 && S_ISDIR(st.st_mode)) {
       made_folders_.insert(path);
-      return fine();
+      return kNoFailure;
     }
     return {Why::kFolderBlocked, e};
   }
@@ -494,14 +489,14 @@ Reason PosixFileSystem::name_copy(Written& written, const std::string& to, Folde
   if (!written.temporary) {
     const std::string self = "/proc/self/fd/" + std::to_string(written.file.get());
     if (::linkat(AT_FDCWD, self.c_str(), AT_FDCWD, to.c_str(), AT_SYMLINK_FOLLOW) == 0)
-      return fine();
+      return kNoFailure;
     return errno == EEXIST ? taken() : at_new_name(errno, to);
   }
   const std::string& temporary = written.temporary->path();
   if (folder.renames_without_replacing) {
     if (::renameat2(AT_FDCWD, temporary.c_str(), AT_FDCWD, to.c_str(), RENAME_NOREPLACE) == 0) {
       written.temporary->keep();
-      return fine();
+      return kNoFailure;
     }
     if (errno == EEXIST) return taken();
     if (errno != EINVAL && errno != ENOSYS) return at_new_name(errno, to);
@@ -514,7 +509,7 @@ Reason PosixFileSystem::name_copy(Written& written, const std::string& to, Folde
   if (errno != ENOENT) return at_target(errno);
   if (::rename(temporary.c_str(), to.c_str()) != 0) return at_new_name(errno, to);
   written.temporary->keep();
-  return fine();
+  return kNoFailure;
 }
 
 // Puts the copy in the place of the file that stands at `to`, in one rename, so that the old file
@@ -530,7 +525,7 @@ Reason PosixFileSystem::replace_with_copy(Written& written, const std::string& t
   }
   if (::rename(written.temporary->path().c_str(), to.c_str()) != 0) return at_new_name(errno, to);
   written.temporary->keep();
-  return fine();
+  return kNoFailure;
 }
 
 // The outcome of a copy placed at `to`. An unnamed copy linked there directly is closed now, the
@@ -585,7 +580,7 @@ Reason PosixFileSystem::fill(const Copy& copy, int out, struct stat& out_stat) {
     struct statfs where;
     facts.fuse = ::fstatfs(out, &where) == 0 && where.f_type == kFuseMagic;
   }
-  return fine();
+  return kNoFailure;
 }
 
 CopyWays& PosixFileSystem::ways_between(dev_t from, const FolderFacts& to) {
@@ -687,7 +682,7 @@ Reason PosixFileSystem::remove_source(PendingRemoval& p, bool flushed) {
   if (source.st_dev != p.placed.source_device || source.st_ino != p.placed.source_inode)
     return {Why::kChangedAfterCopy, 0};
   if (::unlink(p.source.c_str()) != 0) return at_source(errno);
-  return fine();
+  return kNoFailure;
 }
 
 // syncfs flushes what the kernel holds for a file system; a FUSE file system's own writing
@@ -702,7 +697,7 @@ Reason PosixFileSystem::flush_one(const std::string& path) {
   Fd file(::open(path.c_str(), O_RDONLY | O_NONBLOCK | O_NOFOLLOW | O_CLOEXEC | O_NOCTTY));
   if (!file.ok()) return {Why::kChangedAfterCopy, 0};
   if (::fsync(file.get()) != 0) return at_target(errno);
-  return fine();
+  return kNoFailure;
 }
 
 std::string PosixFileSystem::system_message(int error) const {
@@ -712,29 +707,7 @@ std::string PosixFileSystem::system_message(int error) const {
 }
 
 std::string PosixFileSystem::case_key(const std::string& path) const {
-  // The C.UTF-8 locale carries the Unicode case mappings, whatever locale the program runs in.
-  static const locale_t utf8 = ::newlocale(LC_CTYPE_MASK, "C.UTF-8", nullptr);
-  std::string key;
-  key.reserve(path.size());
-  for (std::size_t i = 0; i < path.size();) {
-    const auto b = static_cast<unsigned char>(path[i]);
-    if (b < 0x80) {
-      key += static_cast<char>(b >= 'a' && b <= 'z' ? b - 'a' + 'A' : b);
-      ++i;
-      continue;
-    }
-    // A UTF-8 sequence is folded as one character; bytes that form none are kept as they are.
-    const Utf8 c = decode_utf8(path, i);
-    if (c.length == 0 || !utf8) {
-      key += path[i++];
-      continue;
-    }
-    // Lower, then upper: letters such as the Kelvin sign or the long s meet their ASCII kin.
-    const wint_t lower = ::towlower_l(static_cast<wint_t>(c.code), utf8);
-    encode_utf8(static_cast<char32_t>(::towupper_l(lower, utf8)), key);
-    i += c.length;
-  }
-  return key;
+  return fold_case(path);
 }
 
 std::unique_ptr<FileSystem> make_system_file_system() {

@@ -47,10 +47,6 @@ inline bool no_lead_bytes(unsigned char) {
   return false;
 }
 
-}  // namespace orvane
-
-namespace orvane {
-
 // How Windows holds a picked source folder: a drive root "C:\" (exactly three bytes) becomes its
 // first two bytes, so that joins give "C:\name".
 inline std::string drive_root_source_form(const std::string& picked) {

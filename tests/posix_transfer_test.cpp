@@ -18,9 +18,10 @@
 #include "platform/file_system_posix.h"
 #include "platform/path_rules.h"
 #include "sorting/run.h"
-#include "tests/closing_message.h"
-#include "tests/fake_controls.h"
-#include "tests/posix_test_support.h"
+#include "testing/closing_message.h"
+#include "testing/fake_controls.h"
+#include "testing/case_cases.h"
+#include "testing/support_posix.h"
 #include "window/contract/texts.h"
 
 namespace orvane {
@@ -436,31 +437,11 @@ INSTANTIATE_TEST_SUITE_P(Users, PosixCopyPermissions, ::testing::ValuesIn(kPermi
 
 // --- Spellings --------------------------------------------------------------------------------
 
-// Pairs of paths a case-insensitive file system (exFAT, FAT, NTFS, ext4 with casefold) takes as
-// one name, and pairs it keeps apart.
+// The layer's fold holds to the one table of spellings.
 TEST(PosixCaseKey, FoldsWhatCaseInsensitiveFileSystemsFoldAndNothingElse) {
-  struct Pair {
-    const char* a;
-    const char* b;
-    bool same;
-  };
-  const Pair pairs[] = {
-      {"/d/JPG/IMG_0001.JPG", "/d/jpg/img_0001.jpg", true},
-      {"/d/txt/\xC3\x84rger.txt", "/d/TXT/\xC3\xA4rger.TXT", true},  // Ä, ä
-      {"/d/\xCE\xA3\xCE\xB1.txt", "/d/\xCF\x83\xCE\x91.txt", true},  // Σα, σΑ
-      {"/d/\xE2\x84\xAA.txt", "/d/k.txt", true},                     // Kelvin sign
-      {"/d/\xC5\xBF.txt", "/d/S.TXT", true},                         // long s
-      {"/d/a.txt", "/d/b.txt", false},
-      {"/d/\xC3\xA4.txt", "/d/a.txt", false},
-      {"/d/\xFF\xFE.txt", "/d/\xFE\xFF.txt", false},  // bytes that are no UTF-8 stay themselves
-      {"/d/\xC3.txt", "/d/\xC3\x83.txt", false},      // a cut sequence is not a character
-      {"/d/\xE4\xB8\xAD.txt", "/d/\xE4\xB8\xAD.TXT", true},  // 中 has no case
-  };
   PosixFileSystem fs;
-  for (const Pair& p : pairs)
+  for (const testing::CasePair& p : testing::kCasePairs)
     EXPECT_EQ(fs.case_key(p.a) == fs.case_key(p.b), p.same) << p.a << " ~ " << p.b;
-  // Bytes that form no character are kept, so no two such names meet by accident.
-  EXPECT_EQ(fs.case_key("/d/\xFF"), "/D/\xFF");
 }
 
 TEST(PosixCreateFolder, MakesOneFolderWhoseParentExistsOrSaysWhyNot) {
