@@ -36,7 +36,7 @@ int main(int, char** argv) {
   // The window paints again after the request, as it does when the pointer moves over it: each
   // paint is a commit, which weston checks against the state it has configured.
   QTimer repaint;
-  QObject::connect(&repaint, &QTimer::timeout, &window, [&window] { window.repaint(); });
+  QObject::connect(&repaint, &QTimer::timeout, &window, [&window] { window.update(); });
   repaint.start(50);
   QTimer::singleShot(3000, &app, &QApplication::quit);
   app.exec();
