@@ -29,6 +29,7 @@ int main(int argc, char** argv) {
   const auto fs = orvane::make_system_file_system();
   orvane::启动窗口 window(*fs);
   window.show();
+  orvane::restore_environment();
   QTimer::singleShot(0, &window, [&] {
     window.message_box(argv[1], argv[2]);
     app.quit();

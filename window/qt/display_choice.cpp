@@ -17,6 +17,25 @@ namespace {
 
 bool own_caption = false;
 
+// What the environment held before choose_display() set a variable, to give it back.
+struct Saved {
+  const char* name;
+  bool was_set = false;
+  QByteArray value;
+  bool changed = false;
+};
+Saved saved[] = {{"QT_QPA_PLATFORM"}, {"QT_WAYLAND_DISABLE_WINDOWDECORATION"}};
+
+void set_for_qt(const char* name, const QByteArray& value) {
+  for (Saved& s : saved) {
+    if (std::strcmp(s.name, name) != 0 || s.changed) continue;
+    s.was_set = qEnvironmentVariableIsSet(name);
+    s.value = qgetenv(name);
+    s.changed = true;
+  }
+  qputenv(name, value);
+}
+
 struct WaylandDisconnect {
   void operator()(wl_display* display) const { wl_display_disconnect(display); }
 };
@@ -84,7 +103,7 @@ bool qt_wayland_installed() {
 
 DisplayChoice on_wayland(const Compositor& compositor) {
   // Qt's title bar always has a minimise and a maximise box; the window keeps to a close box.
-  qputenv("QT_WAYLAND_DISABLE_WINDOWDECORATION", "1");
+  set_for_qt("QT_WAYLAND_DISABLE_WINDOWDECORATION", "1");
   return {DisplayChoice::Path::wayland, compositor.decorates, {}};
 }
 
@@ -108,12 +127,12 @@ DisplayChoice choose_display() {
         plugin_missing = true;
         continue;
       }
-      qputenv("QT_QPA_PLATFORM", platform);
+      set_for_qt("QT_QPA_PLATFORM", platform);
       return on_wayland(compositor);
     }
     if (name == "xcb") {
       if (!x_server_reachable()) continue;
-      qputenv("QT_QPA_PLATFORM", platform);
+      set_for_qt("QT_QPA_PLATFORM", platform);
       return {DisplayChoice::Path::x11, false, {}};
     }
     // Anything else (offscreen, vnc, eglfs...) is the user's to name and Qt's to try.
@@ -125,6 +144,17 @@ DisplayChoice choose_display() {
         " (a Wayland compositor answers, but Qt's Wayland platform, qt6-wayland, is not "
         "installed, and no X server is reachable)";
   return {DisplayChoice::Path::none, false, why};
+}
+
+void restore_environment() {
+  for (Saved& s : saved) {
+    if (!s.changed) continue;
+    if (s.was_set)
+      qputenv(s.name, s.value);
+    else
+      qunsetenv(s.name);
+    s.changed = false;
+  }
 }
 
 void remember_display_choice(const DisplayChoice& choice) {

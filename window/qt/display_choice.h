@@ -35,6 +35,11 @@ struct DisplayChoice {
 // takes its place.
 DisplayChoice choose_display();
 
+// Gives the variables choose_display() set back their former values (or unsets them), so that the
+// programs started from the window (the browser the credit line opens) choose for themselves.
+// Call it once Qt has read them: after the QApplication is made and the first window is shown.
+void restore_environment();
+
 // Tells the window how it is framed; `choice` is what choose_display() returned. Until it is
 // called, and in the tests, the window draws no caption of its own.
 void remember_display_choice(const DisplayChoice& choice);

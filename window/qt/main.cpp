@@ -52,6 +52,7 @@ int main(int, char** argv) {
   orvane::启动窗口 window(*fs);
   window.show();
   if (!window.windowHandle()) window_cannot_be_created(QStringLiteral("no native window"));
+  orvane::restore_environment();
   qInstallMessageHandler(qt_handler);
   app.exec();
   return 0;
