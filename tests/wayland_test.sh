@@ -388,24 +388,24 @@ case_maximise() {
 }
 
 # Keys, through sway's virtual keyboard to the focused window. Each wtype makes a keyboard of its
-# own, which the program first has to take up (wl_seat's capabilities, then get_keyboard): keys
-# sent at once would go nowhere.
+# own with a keymap of its own, which the program first has to take up (wl_seat's capabilities,
+# then get_keyboard): keys sent at once would go nowhere. Through XWayland a key is read by the
+# keymap current when the program reads it, so keys that wait in the program's queue (during the
+# scan) are sent by one wtype.
 keys() { "${session_env[@]}" WAYLAND_DISPLAY=$socket wtype -s 300 "$@"; }
-shift_tab() { keys -M shift -k Tab -m shift; }
+shift_tab=(-M shift -k Tab -m shift)
 
 # A window of the program's, by the start of its title, as sway's tree has it.
 has_window() { [ -n "$(sway_window "$1")" ]; }
 
 files_in() { find "$1" -type f | wc -l; }
 
-# A folder chosen in the chooser that the focused button opens: its file-name field has the
+# FOLDER chosen in the chooser titled TITLE, which is opening: its file-name field has the
 # keyboard.
 choose_folder() {
   chooser=$1
-  keys -k space
   wait_long has_window "$chooser" || fail "no folder chooser ($chooser)"
-  keys "$2"
-  keys -k Return
+  keys "$2" -k Return
   chooser_gone() { ! has_window "$chooser"; }
   wait_until chooser_gone || fail "the folder chooser did not close"
   echo "chosen: $2"
@@ -428,15 +428,12 @@ case_busy_run() {
   start_program
   local pid=$program_pid
   # The first focus is 原始目录按钮; backwards from it the tab order goes 提取文件名按钮,
-  # 保存到按钮, 选择框1, 开始分类按钮.
+  # 保存到按钮, 选择框1, 开始分类按钮. The keys after 提取文件名按钮's wait for the scan.
+  keys -k space
   choose_folder 选择您要处理文件的目录 "$work/src"
-  shift_tab
-  keys -k space
-  shift_tab
+  keys "${shift_tab[@]}" -k space "${shift_tab[@]}" -k space
   choose_folder 请选择您要分类保存的目的文件夹 "$work/dst"
-  shift_tab
-  shift_tab
-  keys -k space
+  keys "${shift_tab[@]}" "${shift_tab[@]}" -k space
   echo "folders chosen, list made, run started"
   local started=$SECONDS
   run_going() { [ "$(files_in "$work/dst")" -gt 0 ]; }
