@@ -81,10 +81,17 @@ Compositor probe_wayland() {
   return compositor;
 }
 
+// The connection that found the X server reachable, held until Qt has its own: an X server with
+// no other client (Xvfb, as the tests run it) resets when its last client leaves, and Qt's
+// connection made during the reset would fail.
+std::unique_ptr<xcb_connection_t, XcbDisconnect> x_probe;
+
 bool x_server_reachable() {
   if (!env_set("DISPLAY")) return false;
-  const std::unique_ptr<xcb_connection_t, XcbDisconnect> connection(xcb_connect(nullptr, nullptr));
-  return connection && xcb_connection_has_error(connection.get()) == 0;
+  std::unique_ptr<xcb_connection_t, XcbDisconnect> connection(xcb_connect(nullptr, nullptr));
+  if (!connection || xcb_connection_has_error(connection.get()) != 0) return false;
+  x_probe = std::move(connection);
+  return true;
 }
 
 // Qt's Wayland platform plugin, where Qt looks for its platform plugins.
@@ -147,6 +154,7 @@ DisplayChoice choose_display() {
 }
 
 void restore_environment() {
+  x_probe.reset();
   for (Saved& s : saved) {
     if (!s.changed) continue;
     if (s.was_set)

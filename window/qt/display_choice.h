@@ -36,8 +36,10 @@ struct DisplayChoice {
 DisplayChoice choose_display();
 
 // Gives the variables choose_display() set back their former values (or unsets them), so that the
-// programs started from the window (the browser the credit line opens) choose for themselves.
-// Call it once Qt has read them: after the QApplication is made and the first window is shown.
+// programs started from the window (the browser the credit line opens) choose for themselves, and
+// closes the connection that found an X server reachable (held until then: an X server whose last
+// client leaves resets, and would refuse Qt meanwhile). Call it once Qt has read the variables
+// and connected: after the QApplication is made and the first window is shown.
 void restore_environment();
 
 // Tells the window how it is framed; `choice` is what choose_display() returned. Until it is
