@@ -26,7 +26,7 @@ width=560 height=437
 case "$kind" in
   weston) tools=(weston weston-debug weston-screenshooter) ;;
   sway) tools=(sway swaymsg grim wtype python3) ;;
-  mutter) tools=(mutter dbus-run-session) ;;
+  mutter) tools=(mutter dbus-daemon) ;;
   *) echo "no such compositor: $compositor"; exit 2 ;;
 esac
 [ $via = xwayland ] && tools+=(Xwayland xdotool xprop xwininfo)
@@ -119,11 +119,15 @@ start_sway() {
 }
 
 start_mutter() {
-  local x11=--no-x11
+  local x11=--no-x11 bus
   [ $via = xwayland ] && x11=
-  "${as_compositor[@]}" "${session_env[@]}" dbus-run-session -- mutter --headless --wayland $x11 \
-    --virtual-monitor "${screen_width}x$screen_height" "--wayland-display=$socket" \
-    >"$work/compositor.log" 2>&1 &
+  # A session bus of its own, which mutter wants; both are ended with the test.
+  bus=$("${as_compositor[@]}" "${session_env[@]}" dbus-daemon --session --fork \
+    --print-address=1 --print-pid=1) || fail "no session bus for mutter"
+  pids+=("$(sed -n 2p <<<"$bus")")
+  "${as_compositor[@]}" "${session_env[@]}" "DBUS_SESSION_BUS_ADDRESS=$(sed -n 1p <<<"$bus")" \
+    mutter --headless --wayland $x11 --virtual-monitor "${screen_width}x$screen_height" \
+    "--wayland-display=$socket" >"$work/compositor.log" 2>&1 &
   pids+=($!)
   wait_until socket_up || fail "mutter did not start"
 }
