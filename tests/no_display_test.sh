@@ -14,11 +14,12 @@ cases=(
   "no DISPLAY, X11|env -u DISPLAY -u WAYLAND_DISPLAY QT_QPA_PLATFORM=xcb"
   "DISPLAY :9876, X11|env -u WAYLAND_DISPLAY DISPLAY=:9876 QT_QPA_PLATFORM=xcb"
   "DISPLAY :9876|env -u WAYLAND_DISPLAY -u QT_QPA_PLATFORM DISPLAY=:9876"
-  "Wayland socket gone, no DISPLAY|env -u DISPLAY -u QT_QPA_PLATFORM WAYLAND_DISPLAY=gone XDG_SESSION_TYPE=wayland XDG_RUNTIME_DIR=$missing_runtime"
+  "Wayland socket gone, no DISPLAY|env -u DISPLAY -u QT_QPA_PLATFORM WAYLAND_DISPLAY=gone
+    XDG_SESSION_TYPE=wayland XDG_RUNTIME_DIR=$missing_runtime"
 )
 for entry in "${cases[@]}"; do
   name=${entry%%|*}
-  read -r -a env <<<"${entry#*|}"
+  read -r -a env <<<"$(tr '\n' ' ' <<<"${entry#*|}")"
   stderr=$("${env[@]}" "$program" 2>&1 >/dev/null)
   code=$?
   if [ "$code" -ne 255 ] || ! grep -q 'window cannot be created' <<<"$stderr" ||

@@ -1,19 +1,19 @@
 #!/usr/bin/env bash
 # The real program in a Wayland session, under a compositor started here headless: natively (Qt's
 # Wayland platform, qt6-wayland) or through the compositor's XWayland. Checked from outside: the
-# protocol as the program speaks it (WAYLAND_DEBUG), what the compositor says of the window (weston's
-# scene graph, sway's tree), the screen (weston-screenshooter, grim), the keyboard (wtype, through
-# sway's virtual keyboard), the compositor's close request (swaymsg kill) and, on XWayland, what a
-# window manager sends (orvane_x_client: pings).
+# protocol as the program speaks it (WAYLAND_DEBUG), what the compositor says of the window
+# (weston's scene graph, sway's tree), the screen (weston-screenshooter, grim), the keyboard
+# (wtype, through sway's virtual keyboard), the compositor's close request (swaymsg kill) and, on
+# XWayland, what a window manager sends (orvane_x_client: pings).
 #
 #   wayland_test.sh PROGRAM MAXIMISE-CLIENT X-CLIENT COMPOSITOR CASE
 #
-# COMPOSITOR is weston, mutter or sway (native), or weston-xwayland or sway-xwayland (the program
-# on the compositor's XWayland, as without qt6-wayland). CASE is one of the functions case_* below.
-# MAXIMISE-CLIENT is orvane_maximise_client. Compositors that refuse to run as root (sway, mutter)
-# run as nobody when the tests run as root; the program runs as the user running the tests. With
-# ORVANE_WAYLAND_SHOTS=FOLDER the screenshots are kept there as wayland-COMPOSITOR.png. Every wait
-# is bounded and polls for an event.
+# COMPOSITOR is weston, mutter or sway (native), or weston-xwayland, mutter-xwayland or
+# sway-xwayland (the program on the compositor's XWayland, as without qt6-wayland). CASE is one
+# of the functions case_* below. MAXIMISE-CLIENT is orvane_maximise_client. Compositors that
+# refuse to run as root (sway, mutter) run as nobody when the tests run as root; the program runs
+# as the user running the tests. With ORVANE_WAYLAND_SHOTS=FOLDER the screenshots are kept there
+# as wayland-COMPOSITOR[-message].png. Every wait is bounded and polls for an event.
 set -u
 [ $# -eq 5 ] || { echo "usage: $0 PROGRAM MAXIMISE-CLIENT X-CLIENT COMPOSITOR CASE"; exit 2; }
 program=$1 maximise_client=$2 x_client=$3 compositor=$4 case_name=$5
@@ -58,8 +58,14 @@ trap cleanup EXIT
 
 fail() {
   echo "FAIL ($compositor, $case_name): $*"
-  [ -f "$work/compositor.log" ] && { echo "--- compositor log (end)"; tail -n 15 "$work/compositor.log"; }
-  [ -f "$work/program.log" ] && { echo "--- program (end)"; grep -v '^\[' "$work/program.log" | tail -n 15; }
+  if [ -f "$work/compositor.log" ]; then
+    echo "--- compositor log (end)"
+    tail -n 15 "$work/compositor.log"
+  fi
+  if [ -f "$work/program.log" ]; then
+    echo "--- program (end)"
+    grep -v '^\[' "$work/program.log" | tail -n 15
+  fi
   exit 1
 }
 
@@ -79,7 +85,7 @@ wait_long() { poll 600 "$@"; }
 
 session_env=(env -i "PATH=$PATH" "HOME=$work/home" "XDG_RUNTIME_DIR=$run" LANG=C.UTF-8)
 socket=orvane-wayland
-x_display=
+x_display= x_authority=
 
 socket_up() { [ -S "$run/$socket" ]; }
 
@@ -145,7 +151,10 @@ find_x_display() {
       "$work/compositor.log" | head -n 1) ;;
     mutter) x_display=:$(sed -n 's/.*Using public X11 display :\([0-9]*\).*/\1/p' \
       "$work/compositor.log" | head -n 1)
-      [ "$x_display" != : ] || x_display= ;;
+      [ "$x_display" != : ] || x_display=
+      # mutter's XWayland lets in whoever has the cookie it writes.
+      x_authority=$(ls "$run"/.mutter-Xwaylandauth.* 2>/dev/null | head -n 1)
+      [ -n "$x_authority" ] || x_display= ;;
     sway) x_display=$(cat "$work/shots/display" 2>/dev/null) ;;
   esac
   [ -n "$x_display" ]
@@ -159,7 +168,8 @@ program_env() {
       XDG_SESSION_TYPE=wayland WAYLAND_DEBUG=1 "HOME=$work/home"
   else
     echo env "DISPLAY=$x_display" "WAYLAND_DISPLAY=$socket" "XDG_RUNTIME_DIR=$run" \
-      XDG_SESSION_TYPE=wayland QT_QPA_PLATFORM=xcb "HOME=$work/home"
+      XDG_SESSION_TYPE=wayland QT_QPA_PLATFORM=xcb "HOME=$work/home" \
+      ${x_authority:+"XAUTHORITY=$x_authority"}
   fi
 }
 
@@ -167,7 +177,7 @@ start_program() {
   if [ $via = xwayland ]; then
     wait_until find_x_display || fail "no XWayland display"
     # An XWayland of another user's lets in only that user until told otherwise.
-    if [ ${#as_compositor[@]} -gt 0 ] && [ "$kind" != weston ]; then
+    if [ ${#as_compositor[@]} -gt 0 ] && [ "$kind" = sway ]; then
       "${as_compositor[@]}" env "DISPLAY=$x_display" xhost "+si:localuser:$(id -un)" >/dev/null ||
         fail "xhost"
     fi
@@ -193,11 +203,14 @@ window_shown() {
     grep -q 'ack_configure' "$work/program.log" &&
       sed -n '/ack_configure/,$p' "$work/program.log" | grep -q 'wl_surface@[0-9]*\.commit'
   else
-    wid=$(DISPLAY=$x_display xdotool search --onlyvisible --name '^OrvaneV1\.0' 2>/dev/null |
+    wid=$(on_x xdotool search --onlyvisible --name '^OrvaneV1\.0' 2>/dev/null |
       head -n 1)
     [ -n "$wid" ]
   fi
 }
+
+# A command as an X client of the compositor's XWayland.
+on_x() { DISPLAY=$x_display XAUTHORITY=${x_authority:-} "$@"; }
 
 # What the program asked of the compositor, from its WAYLAND_DEBUG log: "REQUEST ARGUMENTS" lines.
 requests() {
@@ -252,7 +265,8 @@ keep_screenshot() {
 }
 # The colour "R,G,B" of the pixel at X Y of an image.
 pixel() {
-  convert "$1" -format '%[fx:int(255*p{'"$2,$3"'}.r)],%[fx:int(255*p{'"$2,$3"'}.g)],%[fx:int(255*p{'"$2,$3"'}.b)]' info:
+  local p="p{$2,$3}"
+  convert "$1" -format "%[fx:int(255*$p.r)],%[fx:int(255*$p.g)],%[fx:int(255*$p.b)]" info:
 }
 # How much the grey of a part (WxH+X+Y) of an image varies: 0 for one flat colour.
 spread() {
@@ -330,20 +344,35 @@ case_frame() {
   else
     # Through XWayland, as under an X11 window manager: fixed-size hints, no minimise or maximise.
     local hints motif client
-    hints=$(DISPLAY=$x_display xprop -id "$wid" WM_NORMAL_HINTS)
-    client=$(DISPLAY=$x_display xwininfo -id "$wid" | awk '/^  Width:/ {w=$2} /^  Height:/ {h=$2}
+    hints=$(on_x xprop -id "$wid" WM_NORMAL_HINTS)
+    client=$(on_x xwininfo -id "$wid" | awk '/^  Width:/ {w=$2} /^  Height:/ {h=$2}
       END {print w "x" h}')
     grep -q "program specified minimum size: ${client/x/ by }" <<<"$hints" ||
       fail "minimum size: $hints"
     grep -q "program specified maximum size: ${client/x/ by }" <<<"$hints" ||
       fail "maximum size: $hints"
-    motif=$(DISPLAY=$x_display xprop -id "$wid" _MOTIF_WM_HINTS | sed -n 's/.* = //p' | tr -d ' ')
+    motif=$(on_x xprop -id "$wid" _MOTIF_WM_HINTS | sed -n 's/.* = //p' | tr -d ' ')
     local flags functions decorations
     IFS=, read -r flags functions decorations _ <<<"$motif"
     ((flags & 2)) && ((decorations & 0x61)) && fail "motif decorations offer more: $motif"
     ((flags & 1)) && ((functions & 0x19)) && fail "motif functions offer more: $motif"
     echo "XWayland: client area $client, motif hints $motif"
+    # Where the compositor says how large its frame is (mutter does), the frame is within the
+    # window's 560 x 437, as under X11.
+    local extents l r t b
+    extents=$(on_x xprop -id "$wid" _NET_FRAME_EXTENTS | sed -n 's/.* = //p' | tr -d ' ')
+    if [ -n "$extents" ]; then
+      IFS=, read -r l r t b <<<"$extents"
+      fitted() {
+        client=$(on_x xwininfo -id "$wid" | awk '/^  Width:/ {w=$2} /^  Height:/ {h=$2}
+          END {print w "x" h}')
+        [ "$client" = "$((width - l - r))x$((height - t - b))" ]
+      }
+      wait_until fitted || fail "frame $extents around a client area of $client"
+      echo "frame $extents: outer $((${client%x*} + l + r)) x $((${client#*x} + t + b))"
+    fi
     case "$kind" in
+      mutter) ;;
       weston)
         local left top right bottom
         read -r left top right bottom <<<"$(weston_view)"
@@ -431,8 +460,9 @@ case_busy_run() {
   echo "$total files made"
   start_program
   local pid=$program_pid
-  # The first focus is 原始目录按钮; backwards from it the tab order goes 提取文件名按钮,
-  # 保存到按钮, 选择框1, 开始分类按钮. The keys after 提取文件名按钮's wait for the scan.
+  # The first focus is 原始目录按钮; backwards from it the tab order goes
+  # 提取文件名按钮, 保存到按钮, 选择框1, 开始分类按钮. The keys after
+  # 提取文件名按钮's wait for the scan.
   keys -k space
   choose_folder 选择您要处理文件的目录 "$work/src"
   keys "${shift_tab[@]}" -k space "${shift_tab[@]}" -k space
@@ -446,14 +476,14 @@ case_busy_run() {
   arrived_before=$(files_in "$work/dst")
   local pings=0 worst=0 ms out
   if [ $via = xwayland ]; then
-    wid=$(DISPLAY=$x_display xdotool search --onlyvisible --name '^OrvaneV1\.0' | head -n 1)
+    wid=$(on_x xdotool search --onlyvisible --name '^OrvaneV1\.0' | head -n 1)
   fi
   swaymsg "[pid=$pid] kill" >/dev/null || fail "sway did not send the close request"
   message_shown() { has_window '信息：'; }
   while ! message_shown; do
     has_window OrvaneV1.0 || fail "the window closed during the run"
     if [ $via = xwayland ]; then
-      out=$(DISPLAY=$x_display "$x_client" ping "$wid" 1000) ||
+      out=$(on_x "$x_client" ping "$wid" 1000) ||
         fail "no ping reply within 1 s during the run: $out"
       ms=${out#reply_ms=}
       pings=$((pings + 1))

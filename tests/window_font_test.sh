@@ -18,7 +18,10 @@ chinese=()
 for family in 'Noto Sans CJK SC' 'WenQuanYi Micro Hei' 'WenQuanYi Zen Hei'; do
   while IFS= read -r file; do chinese+=("${file%:}"); done < <(fc-list "$family" file)
 done
-[ ${#chinese[@]} -gt 0 ] || { echo "FAIL: none of the package's Chinese fonts is installed"; exit 1; }
+if [ ${#chinese[@]} -eq 0 ]; then
+  echo "FAIL: none of the package's Chinese fonts is installed (bash scripts/deps.sh)"
+  exit 1
+fi
 
 {
   echo '<?xml version="1.0"?>'
