@@ -109,6 +109,9 @@ start_sway() {
   # The X display sway gives its XWayland is known to the programs it starts.
   printf 'output HEADLESS-1 resolution %dx%d\nxwayland %s\nexec echo $DISPLAY >%s\n' \
     "$screen_width" "$screen_height" "$xwayland" "$work/shots/display" >"$work/sway.conf"
+  # The tiled case: sway tiles the window whatever it asks.
+  [ "$case_name" = tiled ] && echo 'for_window [title="^OrvaneV1"] floating disable' \
+    >>"$work/sway.conf"
   chmod 644 "$work/sway.conf"
   "${as_compositor[@]}" "${session_env[@]}" WLR_BACKENDS=headless WLR_RENDERER=pixman \
     WLR_LIBINPUT_NO_DEVICES=1 sway -c "$work/sway.conf" >"$work/compositor.log" 2>&1 &
@@ -390,6 +393,36 @@ case_frame() {
   fi
   [ -f "$shot" ] && keep_screenshot "$shot"
   echo "ok ($compositor, frame)"
+}
+
+# Tiled through XWayland (sway told to tile it): the window is as large as its tile, and its
+# controls stay where they are at 560 x 437, from its top left; the rest is the window's face.
+case_tiled() {
+  [ "$kind" = sway ] && [ $via = xwayland ] || fail "sway through XWayland only"
+  [ -n "${ORVANE_GEOMETRY:-}" ] || fail "ORVANE_GEOMETRY (orvane_control_geometry) is not set"
+  start_compositor
+  start_program
+  local view x y w h l t cw ch shot=$work/tiled.png inside beyond
+  tiled() {
+    view=$(sway_window OrvaneV1.0)
+    [ "$(sway_field type "$view")" = con ] &&
+      [ "$(sway_field window "$view")" != "${width}x$height" ]
+  }
+  wait_until tiled || fail "not tiled: $view"
+  echo "sway: $view"
+  IFS=, read -r x y <<<"$(sway_field inner_at "$view")"
+  IFS=x read -r w h <<<"$(sway_field window "$view")"
+  read -r l t cw ch < <("$ORVANE_GEOMETRY" |
+    awk '$1 == "control" && $2 == "列表框1" {print $3, $4, $5, $6}')
+  wait_until screenshot "$shot" || fail "no screenshot"
+  keep_screenshot "$shot" tiled
+  # The list box: white inside, the window's face just right of it and below the controls.
+  inside=$(pixel "$shot" $((x + l + cw / 2)) $((y + t + ch / 2)))
+  beyond=$(pixel "$shot" $((x + l + cw + 30)) $((y + t + ch / 2)))
+  [ "$inside" = 255,255,255 ] || fail "no list box at its place ($inside)"
+  [ "$beyond" != 255,255,255 ] || fail "the list box grew with the tile ($w x $h)"
+  echo "tile $w x $h: the list box stays at $l,$t, $cw x $ch"
+  echo "ok ($compositor, tiled)"
 }
 
 # A request to maximise: natively the real window asks as a title bar's maximise box asks; it is
