@@ -8,7 +8,8 @@
 #
 #   wayland_test.sh PROGRAM MAXIMISE-CLIENT X-CLIENT COMPOSITOR CASE
 #
-# COMPOSITOR is weston, mutter or sway (native), or weston-xwayland, mutter-xwayland or
+# COMPOSITOR is weston, mutter or sway (native), weston-x11 (weston on its X11 backend in an Xvfb
+# of its own, for its input; the program native), or weston-xwayland, mutter-xwayland or
 # sway-xwayland (the program on the compositor's XWayland, as without qt6-wayland). CASE is one
 # of the functions case_* below. MAXIMISE-CLIENT is orvane_maximise_client. Compositors that
 # refuse to run as root (sway, mutter) run as nobody when the tests run as root; the program runs
@@ -25,6 +26,7 @@ width=560 height=437
 
 case "$kind" in
   weston) tools=(weston weston-debug weston-screenshooter) ;;
+  weston-x11) tools=(weston weston-debug Xvfb xdotool) ;;
   sway) tools=(sway swaymsg grim wtype python3) ;;
   mutter) tools=(mutter dbus-daemon) ;;
   *) echo "no such compositor: $compositor"; exit 2 ;;
@@ -99,6 +101,28 @@ start_weston() {
   chmod 644 "$work/weston.ini"
   args+=("--config=$work/weston.ini")
   "${session_env[@]}" weston "${args[@]}" >"$work/compositor.log" 2>&1 &
+  pids+=($!)
+  wait_until socket_up || fail "weston did not start"
+}
+
+# weston with a pointer and a keyboard: on its X11 backend, in an Xvfb of its own, which xdotool
+# drives (weston's headless backend has no input at all). The program is still a native Wayland
+# client of weston's.
+start_weston-x11() {
+  local number
+  # Larger than weston's window, so that the pointer can come into it from outside: weston takes
+  # up the pointer when it enters its window.
+  Xvfb -displayfd 1 -screen 0 "$((screen_width + 100))x$((screen_height + 100))x24" \
+    -nolisten tcp >"$work/xvfb.display" 2>"$work/xvfb.log" &
+  pids+=($!)
+  read_display() { number=$(head -n 1 "$work/xvfb.display" 2>/dev/null); [ -n "$number" ]; }
+  wait_until read_display || fail "Xvfb did not start: $(cat "$work/xvfb.log")"
+  nested_display=:$number
+  printf '[shell]\nstartup-animation=none\nanimation=none\nclose-animation=none\n%s\n' \
+    'focus-animation=none' >"$work/weston.ini"
+  "${session_env[@]}" "DISPLAY=$nested_display" weston --backend=x11-backend.so --use-pixman \
+    "--width=$screen_width" "--height=$screen_height" "--socket=$socket" --idle-time=0 \
+    --debug "--config=$work/weston.ini" >"$work/compositor.log" 2>&1 &
   pids+=($!)
   wait_until socket_up || fail "weston did not start"
 }
@@ -457,12 +481,50 @@ case_maximise() {
 # own with a keymap of its own, which the program first has to take up (wl_seat's capabilities,
 # then get_keyboard): keys sent at once would go nowhere. Through XWayland a key is read by the
 # keymap current when the program reads it, so keys that wait in the program's queue (during the
-# scan) are sent by one wtype.
-keys() { "${session_env[@]}" WAYLAND_DISPLAY=$socket wtype -s 300 "$@"; }
-shift_tab=(-M shift -k Tab -m shift)
+# scan) are sent by one wtype. Under weston on X11, the keys go through Xvfb (xdotool).
+# press KEY... (space, Return, shift+Tab); type_text TEXT, then Return.
+press() {
+  if [ "$kind" = sway ]; then
+    local args=() key
+    for key in "$@"; do
+      case "$key" in
+        shift+*) args+=(-M shift -k "${key#shift+}" -m shift) ;;
+        *) args+=(-k "$key") ;;
+      esac
+    done
+    "${session_env[@]}" WAYLAND_DISPLAY=$socket wtype -s 300 "${args[@]}"
+  else
+    DISPLAY=$nested_display xdotool key --delay 50 "$@"
+  fi
+}
+type_text() {
+  if [ "$kind" = sway ]; then
+    "${session_env[@]}" WAYLAND_DISPLAY=$socket wtype -s 300 "$1" -k Return
+  else
+    DISPLAY=$nested_display xdotool type --delay 5 "$1"
+    DISPLAY=$nested_display xdotool key Return
+  fi
+}
 
-# A window of the program's, by the start of its title, as sway's tree has it.
-has_window() { [ -n "$(sway_window "$1")" ]; }
+# A window of the program's, by the start of its title, as the compositor has it.
+has_window() {
+  if [ "$kind" = sway ]; then
+    [ -n "$(sway_window "$1")" ]
+  else
+    "${session_env[@]}" WAYLAND_DISPLAY=$socket timeout 5 weston-debug scene-graph 2>/dev/null |
+      grep -q "top-level window '$1"
+  fi
+}
+
+# Natively: the last keyboard focus the program was told of is its main window's surface (the first
+# it made a window of).
+keyboard_on_main() {
+  local main last
+  main=$(grep -m 1 -o 'get_xdg_surface(new id xdg_surface@[0-9]*, wl_surface@[0-9]*)' \
+    "$work/program.log" | sed 's/.*wl_surface@\([0-9]*\))/\1/')
+  last=$(grep -E 'wl_keyboard@[0-9]+\.(enter|leave)\(' "$work/program.log" | tail -n 1)
+  [ -n "$main" ] && [[ $last == *".enter("*"wl_surface@$main,"* ]]
+}
 
 files_in() { find "$1" -type f | wc -l; }
 
@@ -471,20 +533,27 @@ files_in() { find "$1" -type f | wc -l; }
 choose_folder() {
   chooser=$1
   wait_long has_window "$chooser" || fail "no folder chooser ($chooser)"
-  keys "$2" -k Return
+  type_text "$2"
   chooser_gone() { ! has_window "$chooser"; }
   wait_until chooser_gone || fail "the folder chooser did not close"
+  # Under weston, the keys that follow wait until weston has given the main window the keyboard
+  # again
+  # (sway's keyboards come and go with each wtype).
+  if [ "$kind" = weston-x11 ]; then
+    wait_until keyboard_on_main || fail "the window did not get the keyboard"
+  fi
   echo "chosen: $2"
 }
 
-# A long run, driven by the keyboard. A close request from the compositor while it runs is held:
-# the window stays, every file arrives, the closing message shows, and once it is read the
-# program ends with 0. Through XWayland the program answers pings within a second all through
-# the run; natively the pings the compositor sent, if any, were answered.
+# A long run, driven by the keyboard. A close request while it runs is held: the window stays,
+# every file arrives, the closing message shows, and once it is read the program ends with 0.
+# Under sway the compositor asks (swaymsg kill); under weston the window's own close box is
+# clicked, and then its bare face again and again, on which weston pings the program: each ping is
+# answered within a second. Through XWayland the test pings as a window manager does.
 case_busy_run() {
-  [ "$kind" = sway ] || fail "the run is driven through sway's virtual keyboard"
+  [ "$kind" = sway ] || [ "$kind" = weston-x11 ] || fail "driven under sway or weston-x11 only"
   start_compositor
-  local total=${ORVANE_BUSY_FILES:-100000} d
+  local total=${ORVANE_BUSY_FILES:-100000} d left top right bottom
   mkdir -p "$work/src" "$work/dst"
   for d in $(seq -w $((total / 200))); do
     mkdir "$work/src/$d"
@@ -496,11 +565,15 @@ case_busy_run() {
   # The first focus is 原始目录按钮; backwards from it the tab order goes
   # 提取文件名按钮, 保存到按钮, 选择框1, 开始分类按钮. The keys after
   # 提取文件名按钮's wait for the scan.
-  keys -k space
+  if [ "$kind" = weston-x11 ]; then
+    read -r left top right bottom <<<"$(weston_view)"
+    poll 5 pointer_reaches || fail "the pointer does not reach the window at first"
+  fi
+  press space
   choose_folder 选择您要处理文件的目录 "$work/src"
-  keys "${shift_tab[@]}" -k space "${shift_tab[@]}" -k space
+  press shift+Tab space shift+Tab space
   choose_folder 请选择您要分类保存的目的文件夹 "$work/dst"
-  keys "${shift_tab[@]}" "${shift_tab[@]}" -k space
+  press shift+Tab shift+Tab space
   echo "folders chosen, list made, run started"
   local started=$SECONDS
   run_going() { [ "$(files_in "$work/dst")" -gt 0 ]; }
@@ -511,7 +584,12 @@ case_busy_run() {
   if [ $via = xwayland ]; then
     wid=$(on_x xdotool search --onlyvisible --name '^OrvaneV1\.0' | head -n 1)
   fi
-  swaymsg "[pid=$pid] kill" >/dev/null || fail "sway did not send the close request"
+  if [ "$kind" = sway ]; then
+    swaymsg "[pid=$pid] kill" >/dev/null || fail "sway did not send the close request"
+  else
+    poll 5 pointer_reaches || fail "the pointer does not reach the window"
+    DISPLAY=$nested_display xdotool mousemove $((right - 12)) $((top + 12)) click 1
+  fi
   message_shown() { has_window '信息：'; }
   while ! message_shown; do
     has_window OrvaneV1.0 || fail "the window closed during the run"
@@ -519,11 +597,14 @@ case_busy_run() {
       out=$(on_x "$x_client" ping "$wid" 1000) ||
         fail "no ping reply within 1 s during the run: $out"
       ms=${out#reply_ms=}
-      pings=$((pings + 1))
-      ((${ms%.*} >= ${worst%.*})) && worst=$ms
+    elif [ "$kind" = weston-x11 ]; then
+      ms=$(weston_ping_reply $left $top) || fail "no pong within 1 s during the run"
     else
       sleep 0.1
+      continue
     fi
+    pings=$((pings + 1))
+    ((${ms%.*} >= ${worst%.*})) && worst=$ms
     ((SECONDS - started < 120)) || fail "the run did not end within 120 s"
   done
   [ "$arrived_before" -lt "$total" ] || fail "all files had arrived before the close request"
@@ -533,20 +614,49 @@ case_busy_run() {
   program_ended && fail "the program ended with the closing message"
   has_window OrvaneV1.0 || fail "the main window is gone under the closing message"
   screenshot "$work/message.png" && keep_screenshot "$work/message.png" message
-  if [ $via = native ]; then
+  local summary="run of $total files in about $((SECONDS - started)) s; close requested at"
+  summary+=" $arrived_before files"
+  if [ "$kind" = sway ] && [ $via = native ]; then
     local sent answered
     sent=$(grep -c 'xdg_wm_base@[0-9]*\.ping(' "$work/program.log")
     answered=$(grep -c 'xdg_wm_base@[0-9]*\.pong(' "$work/program.log")
     [ "$answered" -eq "$sent" ] || fail "$sent pings, $answered answered"
-    echo "run of $total files in about $((SECONDS - started)) s; close requested at" \
-      "$arrived_before files; $sent pings from sway, all answered"
+    echo "$summary; sway pinged $sent times (as windows appeared), all answered"
   else
-    echo "run of $total files in about $((SECONDS - started)) s; close requested at" \
-      "$arrived_before files; $pings pings answered, the slowest in $worst ms"
+    [ "$pings" -gt 0 ] || fail "no ping during the run"
+    echo "$summary; $pings pings answered during the run, the slowest in $worst ms"
   fi
-  keys -k Return
+  press Return
   program_ends_with_0
   echo "ok ($compositor, busy_run)"
+}
+
+# The pointer, from outside weston's window, clicks the desktop (which ends a grab the folder
+# chooser's completion list may have left) and then the window at LEFT TOP (weston_view): weston
+# pings the program on that click.
+pointer_reaches() {
+  DISPLAY=$nested_display xdotool mousemove $((screen_width + 50)) $((screen_height + 50))
+  DISPLAY=$nested_display xdotool mousemove 5 $((screen_height - 5)) click 1
+  weston_ping_reply "$left" "$top" >/dev/null
+}
+
+# Clicks the window's bare face near its bottom right corner (LEFT TOP as weston_view gives them),
+# on which weston pings the program; prints how many milliseconds after the click the program's
+# pong was written, or fails after a second. The click itself waits, as all input during a run.
+weston_ping_reply() {
+  local before start now
+  before=$(grep -c 'xdg_wm_base@[0-9]*\.pong(' "$work/program.log")
+  start=$(date +%s%N)
+  DISPLAY=$nested_display xdotool mousemove $(($1 + width - 20)) $(($2 + height - 10)) click 1
+  for _ in $(seq 200); do
+    if [ "$(grep -c 'xdg_wm_base@[0-9]*\.pong(' "$work/program.log")" -gt "$before" ]; then
+      now=$(date +%s%N)
+      echo $(((now - start) / 1000000))
+      return 0
+    fi
+    sleep 0.005
+  done
+  return 1
 }
 
 declare -F "case_$case_name" >/dev/null || fail "no such case"

@@ -265,6 +265,7 @@ void 启动窗口::replace_dialogs(Browser browser, Messenger messenger) {
 void 启动窗口::message_box(const std::string& message, const std::string& details) {
   list_model_->publish();
   if (messenger_) return messenger_(message, details);
+  take_close_box_clicks();
   // The main window is the box's parent: window systems keep it above the window and give it the
   // keyboard, and a Wayland compositor, which places every window itself, places it over the
   // window rather than anywhere.
@@ -276,6 +277,35 @@ void 启动窗口::message_box(const std::string& message, const std::string& de
   }
   box.setWindowModality(Qt::ApplicationModal);
   box.exec();
+}
+
+namespace {
+
+// Drops every input event except those for one widget of a window (which reach the window's
+// QWindow first, to be passed on to the widget under the pointer).
+class InputOnlyFor final : public QObject {
+ public:
+  explicit InputOnlyFor(QWidget& target) : target_(target) { qApp->installEventFilter(this); }
+  ~InputOnlyFor() override { qApp->removeEventFilter(this); }
+  bool eventFilter(QObject* watched, QEvent* event) override {
+    return event->isInputEvent() && watched != &target_ &&
+           watched != target_.window()->windowHandle();
+  }
+
+ private:
+  QWidget& target_;
+};
+
+}  // namespace
+
+// The input of a run waits in the window system's queue until the run's closing message opens,
+// and is then dropped, as the box blocks the window (README: clicks wait until the run is over).
+// A click on the window's own close box during the run is a request to close, to be held like a
+// compositor's: it is taken here, while the window still takes input, and the rest dropped now.
+void 启动窗口::take_close_box_clicks() {
+  if (!caption_) return;
+  InputOnlyFor caption_only(*caption_);
+  QCoreApplication::processEvents(QEventLoop::X11ExcludeTimers);
 }
 
 void 启动窗口::keep_alive() {

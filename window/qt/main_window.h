@@ -69,6 +69,7 @@ class 启动窗口 final : public QWidget, public ControlOps {
   void build_controls();
   void move_focus(bool forward);
   void refuse_other_sizes();
+  void take_close_box_clicks();
   LabelWidget* label(控件 id) const;
 
   FileSystem& fs_;
