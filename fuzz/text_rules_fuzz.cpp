@@ -13,7 +13,7 @@
 #include <vector>
 
 #include "platform/case_fold.h"
-#include "platform/file_system_posix.h"
+#include "platform/file_system_linux.h"
 #include "platform/path_rules.h"
 
 namespace {
@@ -89,7 +89,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
 
   // The POSIX join puts exactly one "/" between a folder and a name, and the name it joined is
   // the file name of the result.
-  orvane::PosixFileSystem posix;
+  orvane::LinuxFileSystem posix;
   const std::string folder(item), joined_name(name);
   const std::string joined = posix.child(folder, joined_name);
   require(joined.starts_with(folder) && joined.ends_with(joined_name));

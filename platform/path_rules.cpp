@@ -49,7 +49,6 @@ void encode_utf8(char32_t c, std::string& out) {
 
 }  // namespace
 
-
 std::size_t last_dot_extension(std::string_view item, char separator,
                                bool (*is_lead_byte)(unsigned char)) {
   std::size_t dot = std::string_view::npos;
@@ -68,6 +67,11 @@ std::size_t last_dot_extension(std::string_view item, char separator,
     ++i;
   }
   return dot == std::string_view::npos ? item.size() : dot;
+}
+
+std::string posix_folder_of(std::string_view path) {
+  const std::string_view folder = folder_with_separator(path, '/', no_lead_bytes);
+  return folder.empty() ? std::string("./") : std::string(folder);
 }
 
 std::string collapse_separators(std::string_view path, char separator) {

@@ -40,6 +40,10 @@ std::string_view folder_with_separator(std::string_view item, char separator,
   return item.substr(0, item.size() - file_name_of(item, separator, is_lead_byte).size());
 }
 
+// The folder of the POSIX path `path` with its separator ("./" for a bare name), ready for a name
+// to be added.
+std::string posix_folder_of(std::string_view path);
+
 // `path` with every run of separators read as one, as the platforms read it.
 std::string collapse_separators(std::string_view path, char separator);
 

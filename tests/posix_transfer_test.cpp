@@ -15,7 +15,7 @@
 #include <tuple>
 #include <vector>
 
-#include "platform/file_system_posix.h"
+#include "platform/file_system_linux.h"
 #include "platform/path_rules.h"
 #include "sorting/run.h"
 #include "testing/closing_message.h"
@@ -76,7 +76,7 @@ std::vector<std::string> temporaries(const std::string& root) {
   std::vector<std::string> out;
   for (const std::string& rel : testing::files_under(root)) {
     const std::string name = rel.substr(rel.rfind('/') + 1);
-    if (name.starts_with(PosixFileSystem::kTemporaryPrefix)) out.push_back(rel);
+    if (name.starts_with(kTemporaryPrefix)) out.push_back(rel);
   }
   return out;
 }
@@ -129,7 +129,7 @@ struct PosixCopy : ::testing::Test {
   TempDir dir;
   std::string from = dir / "from.dat";
   std::string to = dir / "out/to.dat";
-  PosixFileSystem fs;
+  LinuxFileSystem fs;
   void SetUp() override {
     testing::make_dirs(dir / "out");
     testing::write_file(from, "new bytes");
@@ -268,7 +268,7 @@ TEST_F(PosixCopy, WritesATemporaryInTheTargetFolderAndRenamesItOverTheTarget) {
   const std::string moved = events[events.size() - 2];
   ASSERT_TRUE(moved.starts_with("moved_from ")) << moved;
   const std::string temporary = moved.substr(std::string("moved_from ").size());
-  EXPECT_TRUE(temporary.starts_with(PosixFileSystem::kTemporaryPrefix)) << temporary;
+  EXPECT_TRUE(temporary.starts_with(kTemporaryPrefix)) << temporary;
   EXPECT_NE(std::find(events.begin(), events.end(), "create " + temporary), events.end());
   for (std::size_t i = 0; i + 2 < events.size(); ++i) {
     const std::string name = events[i].substr(events[i].find(' ') + 1);
@@ -423,7 +423,7 @@ TEST_P(PosixCopyPermissions, FailsCleanlyWhereTheUserMayNotReadOrWrite) {
   // The child answers whether the copy did what was expected, so that a child that could not
   // change its user does not pass for a failed copy.
   EXPECT_TRUE(testing::as_unprivileged_user([&] {
-    PosixFileSystem user_fs;
+    LinuxFileSystem user_fs;
     return (user_fs.copy_file(source, target) == Transfer::kDone) == c.copies;
   }));
   EXPECT_EQ(testing::read_file(to), c.copies ? "new bytes" : "old");
@@ -439,9 +439,9 @@ INSTANTIATE_TEST_SUITE_P(Users, PosixCopyPermissions, ::testing::ValuesIn(kPermi
 
 // The layer's fold holds to the one table of spellings.
 TEST(PosixCaseKey, FoldsWhatCaseInsensitiveFileSystemsFoldAndNothingElse) {
-  PosixFileSystem fs;
+  LinuxFileSystem fs;
   for (const testing::CasePair& p : testing::kCasePairs)
-    EXPECT_EQ(fs.case_key(p.a) == fs.case_key(p.b), p.same) << p.a << " ~ " << p.b;
+    EXPECT_TRUE(holds(p, fs.case_key(p.a) == fs.case_key(p.b), true)) << p.a << " ~ " << p.b;
 }
 
 TEST(PosixCreateFolder, MakesOneFolderWhoseParentExistsOrSaysWhyNot) {
@@ -449,7 +449,7 @@ TEST(PosixCreateFolder, MakesOneFolderWhoseParentExistsOrSaysWhyNot) {
   testing::make_dirs(dir / "existing");
   testing::write_file(dir / "file", "f");
   ASSERT_EQ(::symlink("existing", (dir / "link").c_str()), 0);
-  PosixFileSystem fs;
+  LinuxFileSystem fs;
   EXPECT_EQ(fs.create_folder(dir / "new"), Reason{});
   struct stat st;
   ASSERT_EQ(::stat((dir / "new").c_str(), &st), 0);
@@ -469,7 +469,7 @@ struct PosixMove : ::testing::Test {
   TempDir dir;
   std::string from = dir / "from.dat";
   std::string to = dir / "out/to.dat";
-  PosixFileSystem fs;
+  LinuxFileSystem fs;
   void SetUp() override {
     testing::make_dirs(dir / "out");
     testing::write_file(from, "moved bytes");
@@ -614,7 +614,7 @@ INSTANTIATE_TEST_SUITE_P(Failures, PosixMoveFailure, ::testing::ValuesIn(kFailed
                          [](const auto& info) { return std::string(info.param.name); });
 
 TEST_F(PosixMove, SourcesOfAFullBatchAreRemovedWithoutWaitingForTheEnd) {
-  const std::size_t n = PosixFileSystem::kBatchFiles;
+  const std::size_t n = MovedSources::kBatchFiles;
   testing::make_dirs(dir / "src");
   for (std::size_t i = 0; i < n; ++i) {
     testing::write_file(dir / ("src/" + std::to_string(i)), "s");
@@ -632,7 +632,7 @@ TEST_F(PosixMove, SourcesOfAFullBatchAreRemovedWithoutWaitingForTheEnd) {
 
 struct PosixMoveAcross : ::testing::Test {
   TwoFileSystems places;
-  PosixFileSystem fs;
+  LinuxFileSystem fs;
   void SetUp() override {
     if (!places.reason.empty()) GTEST_SKIP() << "No second file system: " << places.reason;
   }
@@ -710,7 +710,7 @@ struct RunFolders : ::testing::Test {
   TempDir dir;
   std::string src = dir / "src";
   std::string dst = dir / "dst";
-  PosixFileSystem fs;
+  LinuxFileSystem fs;
   testing::FakeControls ui;
   void SetUp() override {
     testing::make_dirs(src);
@@ -891,7 +891,7 @@ INSTANTIATE_TEST_SUITE_P(Cases, PosixRunSameFile,
 // A run from a folder on /dev/shm into one beside the build folder.
 struct PosixRunAcross : ::testing::TestWithParam<Mode> {
   TwoFileSystems places;
-  PosixFileSystem fs;
+  LinuxFileSystem fs;
   testing::FakeControls ui;
   void SetUp() override {
     if (!places.reason.empty()) GTEST_SKIP() << "No second file system: " << places.reason;

@@ -17,7 +17,7 @@
 #include <string>
 #include <vector>
 
-#include "platform/file_system_posix.h"
+#include "platform/file_system_linux.h"
 #include "sorting/run.h"
 #include "testing/closing_message.h"
 #include "testing/fake_controls.h"
@@ -196,7 +196,7 @@ TEST_P(Reasons, TheMessageNamesTheFileThatStayedAndWhy) {
   }
 
   const auto run = [&]() {
-    PosixFileSystem real;
+    LinuxFileSystem real;
     testing::FaultyFileSystem fs(real);
     if (c.fault) c.fault(fs);
     testing::FakeControls ui;
