@@ -453,7 +453,10 @@ case_tiled() {
 # neither maximised nor resized after it, and the compositor did not end its connection.
 case_maximise() {
   start_compositor
-  [ $via = native ] || fail "natively only"
+  if [ $via = xwayland ]; then
+    maximise_through_xwayland
+    return
+  fi
   local out code
   out=$($(program_env) timeout 30 "$maximise_client" 2>"$work/program.log")
   code=$?
@@ -474,6 +477,26 @@ case_maximise() {
   fi
   [ "$(requests set_window_geometry | tail -n 1)" = "set_window_geometry 0, 0, $width, $height" ] ||
     fail "the window geometry ends at $(requests set_window_geometry | tail -n 1)"
+  echo "ok ($compositor, maximise)"
+}
+
+# Through XWayland the request comes as from a pager or a title bar (_NET_WM_STATE): the window
+# keeps its size and is not maximised, once the program and the compositor have answered.
+maximise_through_xwayland() {
+  start_program
+  client_size() {
+    on_x xwininfo -id "$wid" | awk '/^  Width:/ {w=$2} /^  Height:/ {h=$2} END {print w "x" h}'
+  }
+  local before after state
+  before=$(client_size)
+  on_x "$x_client" maximise "$wid" || fail "the request could not be sent"
+  # Round trips through the program's queue, after the compositor's answer, if any, reached it.
+  for _ in 1 2 3; do on_x "$x_client" ping "$wid" >/dev/null || fail "no ping reply"; done
+  after=$(client_size)
+  state=$(on_x xprop -id "$wid" _NET_WM_STATE)
+  echo "client area $before before, $after after; $state"
+  [ "$after" = "$before" ] || fail "the request made the window $after"
+  grep -q MAXIMIZED <<<"$state" && fail "maximised: $state"
   echo "ok ($compositor, maximise)"
 }
 

@@ -357,11 +357,13 @@ void 启动窗口::showEvent(QShowEvent* event) {
 }
 
 // The window is never maximised, nor given another size. A fixed size keeps this wherever the
-// window system honours it; where the window draws its own caption on Wayland, its size is left
-// open instead (outer_size.h says why), and what the compositor configures is taken back here
-// once Qt has answered it: the window asks to be no longer maximised, and comes back to its size.
+// window system honours it. A window manager that sets the maximised state anyway (sway through
+// XWayland) is asked at once to take it back. Where the window draws its own caption on Wayland its
+// size is left open instead (outer_size.h says why), and what the compositor configures is taken
+// back here once Qt has answered it: the window asks to be no longer maximised, and comes back to
+// its size. A fixed-size window that a tiling window manager stretches is left so: the controls
+// keep their places at its top left.
 void 启动窗口::refuse_other_sizes() {
-  if (minimumSize() == maximumSize()) return;
   QWindow* handle = windowHandle();
   if (!handle) return;
   const Qt::WindowStates states = handle->windowStates();
@@ -372,6 +374,7 @@ void 启动窗口::refuse_other_sizes() {
     handle->setWindowStates(states & ~Qt::WindowMaximized);
     return;
   }
+  if (minimumSize() == maximumSize()) return;
   if (size() == minimumSize()) leaving_maximised_ = false;
   if (!leaving_maximised_ && !(states & Qt::WindowFullScreen) && size() != minimumSize())
     resize(minimumSize());
