@@ -71,7 +71,7 @@ int line_height(HFONT font) {
 // The details as the edit control holds them: every line ended by CRLF.
 std::wstring with_crlf(const std::string& details) {
   std::wstring lines;
-  for (const wchar_t c : wide_from(CP_ACP, details)) {
+  for (const wchar_t c : wide_from_utf8(details)) {
     if (c == L'\n') lines += L'\r';
     lines += c;
   }
@@ -81,8 +81,8 @@ std::wstring with_crlf(const std::string& details) {
 // The closing message of a run that left `files` files behind, as the run makes it: some with
 // long paths, for three reasons.
 ClosingMessage closing_message_for(int files) {
-  const std::string reasons[] = {native_text(kReasonNoSpace), native_text(kReasonReadOnlyTarget),
-                                 native_text(kReasonNoPermission)};
+  const std::string reasons[] = {std::string(kReasonNoSpace), std::string(kReasonReadOnlyTarget),
+                                 std::string(kReasonNoPermission)};
   std::string deep = "D:\\资料";
   for (int i = 0; i < 12; ++i) deep += "\\第" + std::to_string(i) + "层文件夹名字很长很长很长";
   std::vector<Unsorted> unsorted;
@@ -173,9 +173,9 @@ TEST_F(Win32DetailsBox, FiveThousandFilesFitTheScreenAndEveryLineIsThere) {
   const bool shown = with_box(closing, [&](HWND box) {
     EXPECT_EQ(window_text(box), L"信息：");
     EXPECT_FALSE(::IsWindowEnabled(window.window())) << "task-modal";
-    EXPECT_EQ(window_text(item(box, kDetailsBoxMessage)), wide_from(CP_ACP, closing.message));
-    EXPECT_EQ(window_text(item(box, kDetailsBoxToggle)), wide_from(CP_UTF8, kShowDetails));
-    EXPECT_EQ(window_text(item(box, IDOK)), wide_from(CP_UTF8, kOk));
+    EXPECT_EQ(window_text(item(box, kDetailsBoxMessage)), wide_from_utf8(closing.message));
+    EXPECT_EQ(window_text(item(box, kDetailsBoxToggle)), wide_from_utf8(kShowDetails));
+    EXPECT_EQ(window_text(item(box, IDOK)), wide_from_utf8(kOk));
     EXPECT_EQ(focus_of(thread), item(box, IDOK));
     const HWND details = item(box, kDetailsBoxText);
     EXPECT_EQ(::SendMessageW(details, EM_GETLINECOUNT, 0, 0), lines);
@@ -190,7 +190,7 @@ TEST_F(Win32DetailsBox, FiveThousandFilesFitTheScreenAndEveryLineIsThere) {
     ::SendMessageW(item(box, kDetailsBoxToggle), BM_CLICK, 0, 0);
     SCOPED_TRACE("details shown");
     expect_fits(box, true);
-    EXPECT_EQ(window_text(item(box, kDetailsBoxToggle)), wide_from(CP_UTF8, kHideDetails));
+    EXPECT_EQ(window_text(item(box, kDetailsBoxToggle)), wide_from_utf8(kHideDetails));
     // The vertical scroll bar runs through every line, the horizontal one past the widest.
     SCROLLINFO vertical{}, horizontal{};
     vertical.cbSize = horizontal.cbSize = sizeof(SCROLLINFO);
