@@ -338,10 +338,12 @@ void show_details_box(HINSTANCE instance, HWND owner, const std::string& message
   b.details = with_crlf(wide_from_utf8(details));
   DialogTemplate box(kBoxStyle, wide_from_utf8(kMessageTitle));
   box.add(kDetailsBoxMessage, kStaticClass, kMessageStyle, 0, b.message);
-  // The details go in once the box exists, rather than copied into the template as well.
-  box.add(kDetailsBoxText, kEditClass, kDetailsStyle, WS_EX_CLIENTEDGE, L"");
+  // Tab goes in the order of the items: from the toggle that shows the details into them, then on
+  // to OK.
   box.add(kDetailsBoxToggle, kButtonClass, WS_CHILD | WS_VISIBLE | WS_TABSTOP | BS_PUSHBUTTON, 0,
           b.show_label);
+  // The details go in once the box exists, rather than copied into the template as well.
+  box.add(kDetailsBoxText, kEditClass, kDetailsStyle, WS_EX_CLIENTEDGE, L"");
   box.add(IDOK, kButtonClass, WS_CHILD | WS_VISIBLE | WS_TABSTOP | BS_DEFPUSHBUTTON, 0, b.ok_label);
   ::DialogBoxIndirectParamW(instance, box.get(), owner, box_proc, reinterpret_cast<LPARAM>(&b));
 }
