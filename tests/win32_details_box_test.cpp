@@ -108,6 +108,17 @@ struct Win32DetailsBox : ::testing::Test {
 
   HWND item(HWND box, int id) { return ::GetDlgItem(box, id); }
 
+  // Whether `condition` holds within 5 s, looked at every 20 ms: for what the box does in its own
+  // thread after a key or a click it was sent.
+  template <typename Condition>
+  static bool eventually(Condition condition) {
+    for (int i = 0; i < 250; ++i) {
+      if (condition()) return true;
+      ::Sleep(20);
+    }
+    return condition();
+  }
+
   // Opens the box through message_box and, once it shows, hands it to `look` on another thread;
   // closes it with OK afterwards where `look` left it open, so that no test is left waiting.
   // Gives whether the box showed.
@@ -230,8 +241,7 @@ TEST_F(Win32DetailsBox, EnterAndEscCloseIt) {
       const HWND focus = focus_of(thread);
       EXPECT_EQ(focus, item(box, c.in_details ? kDetailsBoxText : IDOK));
       ::PostMessageW(focus, WM_KEYDOWN, c.key, 1);
-      for (int i = 0; i < 100 && ::IsWindow(box); ++i) ::Sleep(50);
-      closed = !::IsWindow(box);
+      closed = eventually([&] { return !::IsWindow(box); });
     });
     EXPECT_TRUE(shown);
     EXPECT_TRUE(closed);
@@ -257,7 +267,17 @@ TEST_F(Win32DetailsBox, CtrlAAndCtrlCCopyAllTheDetails) {
       ::keybd_event(key, 0, 0, 0);
       ::keybd_event(key, 0, KEYEVENTF_KEYUP, 0);
       ::keybd_event(VK_CONTROL, 0, KEYEVENTF_KEYUP, 0);
-      ::Sleep(300);
+    };
+    const auto clipboard = [] {
+      std::wstring text;
+      if (::OpenClipboard(nullptr)) {
+        if (const HANDLE data = ::GetClipboardData(CF_UNICODETEXT)) {
+          text = static_cast<const wchar_t*>(::GlobalLock(data));
+          ::GlobalUnlock(data);
+        }
+        ::CloseClipboard();
+      }
+      return text;
     };
     ::SendMessageW(item(box, kDetailsBoxToggle), BM_CLICK, 0, 0);
     ::SendMessageW(box, WM_NEXTDLGCTL, reinterpret_cast<WPARAM>(details), TRUE);
@@ -270,17 +290,12 @@ TEST_F(Win32DetailsBox, CtrlAAndCtrlCCopyAllTheDetails) {
       ::CloseClipboard();
     }
     ::SetForegroundWindow(box);
-    ::Sleep(200);
+    EXPECT_TRUE(eventually([&] { return ::GetForegroundWindow() == box; })) << "no foreground";
     press('A');
-    EXPECT_EQ(selection_end(), expected.size()) << "Ctrl+A";
+    EXPECT_TRUE(eventually([&] { return selection_end() == expected.size(); })) << "Ctrl+A";
     press('C');
-    if (::OpenClipboard(nullptr)) {
-      if (const HANDLE data = ::GetClipboardData(CF_UNICODETEXT)) {
-        copied = static_cast<const wchar_t*>(::GlobalLock(data));
-        ::GlobalUnlock(data);
-      }
-      ::CloseClipboard();
-    }
+    EXPECT_TRUE(eventually([&] { return !clipboard().empty(); })) << "Ctrl+C";
+    copied = clipboard();
   });
   EXPECT_TRUE(shown);
   EXPECT_TRUE(copied == expected) << copied.size() << " characters copied of " << expected.size();

@@ -8,13 +8,16 @@
 #
 # The tree: src/open.txt, and src/锁定 (mode 000) with a.txt and 内/b.txt. First the folder is
 # locked: the listing must name it, a move run must leave its files alone. Then its permission is
-# given back and a new listing must show its files, intact.
+# given back and a new listing must show its files, intact. Drive P: is mapped to a folder whose
+# root holds "System Volume Information" and "$RECYCLE.BIN" (mode 000), which the listing of P:
+# passes over without a word, and deeper/System Volume Information (mode 000), which it names.
 set -u
 program=$1
 work=$2
 here=$(cd "$(dirname "$0")" && pwd)
 export ORVANE_WINE_PREFIXES=${ORVANE_WINE_PREFIXES:-${TMPDIR:-/tmp}/orvane-wine-$(id -u)}-unprivileged
 export ORVANE_UNREADABLE_TREE=Z:$work
+export ORVANE_SECOND_DRIVE=P: ORVANE_SECOND_VOLUME=$work/volume
 filter=Win32WindowTest.AFolderThatCannotBeReadIsNamedAndItsFilesLeftAlone
 
 rm -rf "$work"
@@ -22,9 +25,14 @@ mkdir -p "$work/src/锁定/内" "$work/dst" || exit 1
 printf open >"$work/src/open.txt"
 printf a >"$work/src/锁定/a.txt"
 printf b >"$work/src/锁定/内/b.txt"
+kept=("$work/volume/System Volume Information" "$work/volume/\$RECYCLE.BIN"
+      "$work/volume/deeper/System Volume Information")
+mkdir -p "${kept[@]}" || exit 1
+printf top >"$work/volume/top.txt"
+for k in "${kept[@]}"; do printf x >"$k/x.txt"; done
 chmod -R a+rwX "$work"
-chmod 000 "$work/src/锁定"
-trap 'chmod 755 "$work/src/锁定" 2>/dev/null; rm -rf "$work"' EXIT
+chmod 000 "$work/src/锁定" "${kept[@]}"
+trap 'chmod 755 "$work/src/锁定" "${kept[@]}" 2>/dev/null; rm -rf "$work"' EXIT
 
 run() {
   ORVANE_UNREADABLE_PHASE=$1 setpriv --inh-caps=-dac_override,-dac_read_search \

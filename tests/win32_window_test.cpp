@@ -401,6 +401,22 @@ TEST_F(Win32WindowTest, AFolderThatCannotBeReadIsNamedAndItsFilesLeftAlone) {
     click(开始分类按钮);
     EXPECT_EQ(messages, std::vector<std::string>{std::string(kMessageDone)});
     EXPECT_EQ(testing::read_file(dst + "\\txt\\open.txt"), "open");
+
+    // A drive whose root holds the folders the system keeps for itself, unreadable: they are
+    // passed over without a word; a folder of the same name deeper down is no such folder.
+    const char* drive = std::getenv("ORVANE_SECOND_DRIVE");
+    ASSERT_NE(drive, nullptr);
+    messages.clear();
+    picks = {std::string(drive) + "\\"};
+    click(原始目录按钮);
+    click(提取文件名按钮);
+    ASSERT_EQ(window.item_count(列表框1), 1);
+    EXPECT_EQ(window.item_text(列表框1, 0), std::string(drive) + "\\top.txt");
+    ASSERT_EQ(messages.size(), 1u);
+    EXPECT_EQ(testing::named_files(messages[0]),
+              (std::vector<std::pair<std::string, std::string>>{
+                  {std::string(drive) + "\\deeper\\System Volume Information",
+                   std::string(kReasonNoPermission)}}));
   } else {
     EXPECT_TRUE(messages.empty());
     EXPECT_EQ(listed, (std::vector<std::string>{locked + "\\a.txt", locked + "\\内\\b.txt"}));
