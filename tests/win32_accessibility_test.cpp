@@ -373,5 +373,58 @@ TEST_F(Win32Accessibility, LabelsReadInTheLightAndInABlackHighContrastScheme) {
   ::SetThemeAppProperties(STAP_ALLOW_NONCLIENT | STAP_ALLOW_CONTROLS);
 }
 
+// Whichever dialog the window opens and however it is closed (OK, Esc, the close box), the window
+// is active again afterwards with the focus on the control that had it.
+TEST(Win32FocusComesHome, AfterEachDialogHoweverItWasClosed) {
+  ComScope com;
+  Win32FileSystem fs;
+  Win32Window window(::GetModuleHandleA(nullptr), fs);
+  ASSERT_NE(window.window(), nullptr);
+  window.show();
+  ::SetForegroundWindow(window.window());
+  pump();  // a WM_QUIT left by an earlier window would end a dialog's loop at once
+  enum class Dialog { message, details, browser };
+  struct Close {
+    const char* how;
+    UINT message;
+    WPARAM wp;
+  };
+  const Close closes[] = {{"OK", WM_COMMAND, IDOK},
+                          {"Esc", WM_COMMAND, IDCANCEL},
+                          {"close box", WM_SYSCOMMAND, SC_CLOSE}};
+  const DWORD thread = ::GetCurrentThreadId();
+  for (const Dialog dialog : {Dialog::message, Dialog::details, Dialog::browser}) {
+    for (const Close& close : closes) {
+      const 控件 had = dialog == Dialog::browser ? 列表框1 : 选择框1;
+      ::SetFocus(window.control(had));
+      ASSERT_EQ(::GetFocus(), window.control(had));
+      std::atomic<bool> closed{false};
+      std::thread closer([&] {
+        for (int i = 0; i < 200 && !closed; ++i) {
+          ::Sleep(50);
+          const HWND box = testing::find_own_dialog(thread);
+          if (!box || !::IsWindowVisible(box)) continue;
+          ::Sleep(100);
+          ::PostMessageW(box, close.message, close.wp, 0);
+          closed = true;
+        }
+      });
+      if (dialog == Dialog::browser) {
+        window.browse_for_folder(std::string(kPromptSource));
+      } else {
+        window.message_box("message", dialog == Dialog::details ? "one\ntwo" : "");
+      }
+      closer.join();
+      pump();
+      const char* what[] = {"message box", "details box", "folder browser"};
+      SCOPED_TRACE(std::string(what[static_cast<int>(dialog)]) + " closed by " + close.how);
+      ASSERT_TRUE(closed);
+      EXPECT_EQ(::GetActiveWindow(), window.window());
+      EXPECT_TRUE(::IsWindowEnabled(window.window()));
+      EXPECT_EQ(::GetFocus(), window.control(had));
+    }
+  }
+}
+
 }  // namespace
 }  // namespace orvane
