@@ -348,10 +348,11 @@ TEST_F(Win32DetailsBox, TabFromTheToggleReachesTheDetailsLineByLine) {
   lines.push_back(line);
   const bool shown = with_box(closing, [&](HWND box) {
     const HWND toggle = item(box, kDetailsBoxToggle), details = item(box, kDetailsBoxText);
+    // What the dialog manager does on Tab (a posted key would be read with whatever state the
+    // keyboard's Shift has): the focus to the next control in the tab order.
     const auto tab = [&] {
       const HWND from = focus_of(thread);
-      ::PostMessageW(from, WM_KEYDOWN, VK_TAB, 0);
-      ::PostMessageW(from, WM_KEYUP, VK_TAB, 0);
+      ::PostMessageW(box, WM_NEXTDLGCTL, 0, FALSE);
       return eventually([&] { return focus_of(thread) != from; });
     };
     ::SendMessageW(toggle, BM_CLICK, 0, 0);
