@@ -4,6 +4,8 @@
 #include <gtest/gtest.h>
 #include <windows.h>
 
+#include <oleacc.h>
+
 #include <algorithm>
 #include <atomic>
 #include <cstdlib>
@@ -360,6 +362,27 @@ TEST_F(Win32DetailsBox, TabFromTheToggleReachesTheDetailsLineByLine) {
     ASSERT_TRUE(eventually([&] { return focus_of(thread) == toggle; }));
     ASSERT_TRUE(tab());
     EXPECT_EQ(focus_of(thread), details) << "Tab from the toggle reaches the details";
+    {
+      // As a screen reader finds the area: by its name, with all its text as its value.
+      ::CoInitialize(nullptr);
+      IAccessible* area = nullptr;
+      ASSERT_EQ(::AccessibleObjectFromWindow(details, OBJID_CLIENT, IID_IAccessible,
+                                             reinterpret_cast<void**>(&area)),
+                S_OK);
+      VARIANT self;
+      self.vt = VT_I4;
+      self.lVal = CHILDID_SELF;
+      BSTR name = nullptr, value = nullptr;
+      EXPECT_EQ(area->get_accName(self, &name), S_OK);
+      EXPECT_EQ(name ? utf8_from(name) : std::string(), kDetailsName);
+      EXPECT_EQ(area->get_accValue(self, &value), S_OK);
+      EXPECT_TRUE(value && std::wstring(value) == with_crlf(closing.details))
+          << "the details as value";
+      ::SysFreeString(name);
+      ::SysFreeString(value);
+      area->Release();
+      ::CoUninitialize();
+    }
     ASSERT_EQ(::SendMessageW(details, EM_GETLINECOUNT, 0, 0), static_cast<LRESULT>(lines.size()));
     for (std::size_t i = 0; i < lines.size(); ++i) {
       std::wstring read(1024, L'\0');

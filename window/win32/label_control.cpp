@@ -1,12 +1,10 @@
 #include "window/win32/label_control.h"
 
-#include <oleacc.h>
 #include <shellapi.h>
-
-#include <atomic>
 
 #include "platform/wide_text_win32.h"
 #include "window/contract/credit_page.h"
+#include "window/win32/accessible_object.h"
 
 namespace orvane {
 namespace {
@@ -46,145 +44,6 @@ void paint(HWND label, HDC dc, const LabelData* d) {
 }
 
 const std::string kNoCaption;
-
-// The label's client object as assistive technology sees it: the system's standard client object
-// for the window (its place, its parent, its state), but static text, and named by
-// LabelControl::accessible_name(). It holds the window's handle only: once the label is gone
-// every call fails as a disconnected object's does.
-class LabelAccessible final : public IAccessible {
- public:
-  static HRESULT create(HWND label, IAccessible** out) {
-    *out = nullptr;
-    IAccessible* standard = nullptr;
-    const HRESULT hr = ::CreateStdAccessibleObject(label, OBJID_CLIENT, IID_IAccessible,
-                                                   reinterpret_cast<void**>(&standard));
-    if (FAILED(hr)) return hr;
-    *out = new LabelAccessible(label, standard);
-    return S_OK;
-  }
-
-  // IUnknown
-  HRESULT STDMETHODCALLTYPE QueryInterface(REFIID iid, void** out) override {
-    if (!out) return E_POINTER;
-    if (iid == IID_IUnknown || iid == IID_IDispatch || iid == IID_IAccessible) {
-      *out = static_cast<IAccessible*>(this);
-      AddRef();
-      return S_OK;
-    }
-    *out = nullptr;
-    return E_NOINTERFACE;
-  }
-  ULONG STDMETHODCALLTYPE AddRef() override { return ++references_; }
-  ULONG STDMETHODCALLTYPE Release() override {
-    const ULONG left = --references_;
-    if (left == 0) delete this;
-    return left;
-  }
-
-  // IDispatch: the standard object's.
-  HRESULT STDMETHODCALLTYPE GetTypeInfoCount(UINT* n) override {
-    return standard_->GetTypeInfoCount(n);
-  }
-  HRESULT STDMETHODCALLTYPE GetTypeInfo(UINT i, LCID l, ITypeInfo** t) override {
-    return standard_->GetTypeInfo(i, l, t);
-  }
-  HRESULT STDMETHODCALLTYPE GetIDsOfNames(REFIID r, LPOLESTR* n, UINT c, LCID l,
-                                          DISPID* d) override {
-    return standard_->GetIDsOfNames(r, n, c, l, d);
-  }
-  HRESULT STDMETHODCALLTYPE Invoke(DISPID d, REFIID r, LCID l, WORD f, DISPPARAMS* p, VARIANT* v,
-                                   EXCEPINFO* e, UINT* a) override {
-    return standard_->Invoke(d, r, l, f, p, v, e, a);
-  }
-
-  // IAccessible: the name and the role are the label's own, the rest the standard object's.
-  HRESULT STDMETHODCALLTYPE get_accName(VARIANT child, BSTR* name) override {
-    if (!name) return E_POINTER;
-    *name = nullptr;
-    if (!::IsWindow(label_)) return CO_E_OBJNOTCONNECTED;
-    if (!is_self(child)) return E_INVALIDARG;
-    *name = ::SysAllocString(wide_from_utf8(LabelControl::accessible_name(label_)).c_str());
-    return *name ? S_OK : E_OUTOFMEMORY;
-  }
-  HRESULT STDMETHODCALLTYPE get_accRole(VARIANT child, VARIANT* role) override {
-    if (!role) return E_POINTER;
-    ::VariantInit(role);
-    if (!::IsWindow(label_)) return CO_E_OBJNOTCONNECTED;
-    if (!is_self(child)) return E_INVALIDARG;
-    role->vt = VT_I4;
-    role->lVal = ROLE_SYSTEM_STATICTEXT;
-    return S_OK;
-  }
-  HRESULT STDMETHODCALLTYPE get_accState(VARIANT child, VARIANT* state) override {
-    const HRESULT hr = standard_->get_accState(child, state);
-    // Static text takes no focus and no input.
-    if (SUCCEEDED(hr) && state->vt == VT_I4)
-      state->lVal = (state->lVal & ~STATE_SYSTEM_FOCUSABLE) | STATE_SYSTEM_READONLY;
-    return hr;
-  }
-  HRESULT STDMETHODCALLTYPE get_accValue(VARIANT child, BSTR* value) override {
-    if (!value) return E_POINTER;
-    *value = nullptr;
-    return is_self(child) ? S_FALSE : E_INVALIDARG;
-  }
-  HRESULT STDMETHODCALLTYPE get_accParent(IDispatch** p) override {
-    return standard_->get_accParent(p);
-  }
-  HRESULT STDMETHODCALLTYPE get_accChildCount(long* n) override {
-    return standard_->get_accChildCount(n);
-  }
-  HRESULT STDMETHODCALLTYPE get_accChild(VARIANT c, IDispatch** d) override {
-    return standard_->get_accChild(c, d);
-  }
-  HRESULT STDMETHODCALLTYPE get_accDescription(VARIANT c, BSTR* d) override {
-    return standard_->get_accDescription(c, d);
-  }
-  HRESULT STDMETHODCALLTYPE get_accHelp(VARIANT c, BSTR* h) override {
-    return standard_->get_accHelp(c, h);
-  }
-  HRESULT STDMETHODCALLTYPE get_accHelpTopic(BSTR* f, VARIANT c, long* t) override {
-    return standard_->get_accHelpTopic(f, c, t);
-  }
-  HRESULT STDMETHODCALLTYPE get_accKeyboardShortcut(VARIANT c, BSTR* k) override {
-    return standard_->get_accKeyboardShortcut(c, k);
-  }
-  HRESULT STDMETHODCALLTYPE get_accFocus(VARIANT* f) override { return standard_->get_accFocus(f); }
-  HRESULT STDMETHODCALLTYPE get_accSelection(VARIANT* s) override {
-    return standard_->get_accSelection(s);
-  }
-  HRESULT STDMETHODCALLTYPE get_accDefaultAction(VARIANT c, BSTR* a) override {
-    return standard_->get_accDefaultAction(c, a);
-  }
-  HRESULT STDMETHODCALLTYPE accSelect(long f, VARIANT c) override {
-    return standard_->accSelect(f, c);
-  }
-  HRESULT STDMETHODCALLTYPE accLocation(long* l, long* t, long* w, long* h, VARIANT c) override {
-    return standard_->accLocation(l, t, w, h, c);
-  }
-  HRESULT STDMETHODCALLTYPE accNavigate(long n, VARIANT s, VARIANT* e) override {
-    return standard_->accNavigate(n, s, e);
-  }
-  HRESULT STDMETHODCALLTYPE accHitTest(long x, long y, VARIANT* c) override {
-    return standard_->accHitTest(x, y, c);
-  }
-  HRESULT STDMETHODCALLTYPE accDoDefaultAction(VARIANT c) override {
-    return standard_->accDoDefaultAction(c);
-  }
-  HRESULT STDMETHODCALLTYPE put_accName(VARIANT, BSTR) override { return E_NOTIMPL; }
-  HRESULT STDMETHODCALLTYPE put_accValue(VARIANT, BSTR) override { return E_NOTIMPL; }
-
- private:
-  LabelAccessible(HWND label, IAccessible* standard) : label_(label), standard_(standard) {}
-  ~LabelAccessible() { standard_->Release(); }
-
-  static bool is_self(const VARIANT& child) {
-    return child.vt == VT_I4 && child.lVal == CHILDID_SELF;
-  }
-
-  HWND label_;
-  IAccessible* standard_;  // owned: one reference
-  std::atomic<ULONG> references_{1};
-};
 
 }  // namespace
 
@@ -287,15 +146,9 @@ LRESULT CALLBACK LabelControl::proc(HWND h, UINT m, WPARAM wp, LPARAM lp) {
       // The font it was given and draws with, as the system's controls answer.
       return reinterpret_cast<LRESULT>(d ? d->font : nullptr);
     case WM_GETOBJECT:
-      // The object ids arrive as 32-bit values in the parameter's low half.
-      if (static_cast<LONG>(static_cast<DWORD>(lp)) == OBJID_CLIENT) {
-        IAccessible* object = nullptr;
-        if (SUCCEEDED(LabelAccessible::create(h, &object))) {
-          const LRESULT r = ::LresultFromObject(IID_IAccessible, wp, object);
-          object->Release();
-          return r;
-        }
-      }
+      if (const auto object = answer_get_object(
+              h, wp, lp, {[h] { return LabelControl::accessible_name(h); }, true}))
+        return *object;
       break;
     case WM_SYSCOLORCHANGE:
     case WM_THEMECHANGED:
