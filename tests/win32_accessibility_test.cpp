@@ -10,6 +10,7 @@
 #include <oleacc.h>
 #include <uxtheme.h>
 
+#include <algorithm>
 #include <atomic>
 #include <map>
 #include <string>
@@ -224,53 +225,104 @@ class ShownChanges {
   int last_ = 0, changes_ = 0;
 };
 
-// A run of 100,000 items (on an in-memory file system: what is counted is the window's) tells its
-// progress a few hundred times at most, and ends with the bar full.
-TEST(Win32ProgressTold, ALongRunTellsItsProgressSeldomAndEndsFull) {
-  testing::FakeFileSystem fake({.case_insensitive = true});
-  fake.folder("C:", false);
-  fake.folder("C:\\src");
-  fake.folder("C:\\dst");
-  Win32Window window(::GetModuleHandleA(nullptr), fake);
-  ASSERT_NE(window.window(), nullptr);
-  testing::DialogDoubles dialogs;
-  dialogs.install(window);
-  window.show();
-  pump();
-  constexpr int kItems = 100000;
-  ::SendMessageW(window.control(列表框1), WM_SETREDRAW, FALSE, 0);
-  for (int i = 0; i < kItems; ++i) {
-    const std::string path = "C:\\src\\f" + std::to_string(i) + (i % 2 ? ".txt" : ".jpg");
-    fake.file(path);
-    window.add_item(列表框1, path);
-  }
-  ::SendMessageW(window.control(列表框1), WM_SETREDRAW, TRUE, 0);
-  dialogs.picks = {"C:\\dst"};
-  window.set_disabled(保存到按钮, 0);
-  ::SendMessageW(window.control(保存到按钮), BM_CLICK, 0, 0);
-  ASSERT_EQ(window.caption(标签2), "C:\\dst");
+// A run tells its progress at most once per whole percent and once per kProgressTellInterval,
+// whichever is fewer, and yet often enough to be seen moving, and ends with the bar full: a short
+// run and one of 100,000 items (on an in-memory file system: what is counted is the window's).
+// Each time the window gives the bar a position, the bar's shown position changes twice (one past
+// it, then to it: see apply_progress), and once more at the start.
+TEST(Win32ProgressTold, ARunTellsItsProgressSeldomAndEndsFull) {
+  for (const int items : {300, 100000}) {
+    SCOPED_TRACE(std::to_string(items) + " items");
+    testing::FakeFileSystem fake({.case_insensitive = true});
+    fake.folder("C:", false);
+    fake.folder("C:\\src");
+    fake.folder("C:\\dst");
+    Win32Window window(::GetModuleHandleA(nullptr), fake);
+    ASSERT_NE(window.window(), nullptr);
+    testing::DialogDoubles dialogs;
+    dialogs.install(window);
+    window.show();
+    pump();
+    ::SendMessageW(window.control(列表框1), WM_SETREDRAW, FALSE, 0);
+    for (int i = 0; i < items; ++i) {
+      const std::string path = "C:\\src\\f" + std::to_string(i) + (i % 2 ? ".txt" : ".jpg");
+      fake.file(path);
+      window.add_item(列表框1, path);
+    }
+    ::SendMessageW(window.control(列表框1), WM_SETREDRAW, TRUE, 0);
+    dialogs.picks = {"C:\\dst"};
+    window.set_disabled(保存到按钮, 0);
+    ::SendMessageW(window.control(保存到按钮), BM_CLICK, 0, 0);
+    ASSERT_EQ(window.caption(标签2), "C:\\dst");
 
-  HWND bar = window.control(进度条1);
-  ValueChanges changes(bar);
-  ASSERT_TRUE(changes.ready()) << "no event hook";
-  // One event of the test's own: the hook hears what is raised.
-  ::NotifyWinEvent(EVENT_OBJECT_VALUECHANGE, bar, OBJID_CLIENT, CHILDID_SELF);
-  ShownChanges shown(bar);
-  ::SendMessageW(window.control(开始分类按钮), BM_CLICK, 0, 0);
-  pump();
-  const int told = changes.stop() - 1;
-  ASSERT_EQ(dialogs.messages, std::vector<std::string>{std::string(kMessageDone)});
-  // Wine 8 delivers no event to such a hook, not even the test's own: there the changes counted
-  // inside the bar stand for what Windows raises.
-  if (told >= 0) EXPECT_LE(told, 300) << "value changes heard";
-  EXPECT_GT(shown.changes(), 20) << "the bar advances visibly";
-  EXPECT_LE(shown.changes(), 300) << "changes of the shown position";
-  const int high = static_cast<int>(::SendMessageW(bar, PBM_GETRANGE, FALSE, 0));
-  EXPECT_EQ(high, ProgressValues::kLimit);
-  EXPECT_EQ(window.shown_position(), high) << "the bar ends full";
-  EXPECT_EQ(shown.last(), high);
-  std::cout << kItems << " items: " << shown.changes() << " changes of the shown position, "
-            << (told >= 0 ? std::to_string(told) : std::string("no")) << " value changes heard\n";
+    HWND bar = window.control(进度条1);
+    ValueChanges changes(bar);
+    ASSERT_TRUE(changes.ready()) << "no event hook";
+    // One event of the test's own: the hook hears what is raised.
+    ::NotifyWinEvent(EVENT_OBJECT_VALUECHANGE, bar, OBJID_CLIENT, CHILDID_SELF);
+    ShownChanges shown(bar);
+    const ULONGLONG start = ::GetTickCount64();
+    ::SendMessageW(window.control(开始分类按钮), BM_CLICK, 0, 0);
+    const auto intervals =
+        static_cast<int>((::GetTickCount64() - start) / Win32Window::kProgressTellInterval);
+    pump();
+    const int told = changes.stop() - 1;
+    ASSERT_EQ(dialogs.messages, std::vector<std::string>{std::string(kMessageDone)});
+    const int at_most = 2 * (std::min(100, intervals + 1) + 2) + 1;
+    EXPECT_LE(shown.changes(), at_most) << "changes of the shown position";
+    EXPECT_GE(shown.changes(), 2 * std::min(50, intervals / 2)) << "the bar advances visibly";
+    // Wine 8 delivers no event to such a hook, not even the test's own: there the changes
+    // counted inside the bar stand for what Windows raises.
+    if (told >= 0) EXPECT_LE(told, at_most) << "value changes heard";
+    const int high = static_cast<int>(::SendMessageW(bar, PBM_GETRANGE, FALSE, 0));
+    EXPECT_EQ(high, std::min(items, ProgressValues::kLimit));
+    EXPECT_EQ(window.shown_position(), high) << "the bar ends full";
+    EXPECT_EQ(shown.last(), high);
+    std::cout << items << " items in " << intervals << " intervals: " << shown.changes()
+              << " changes of the shown position, "
+              << (told >= 0 ? std::to_string(told) : std::string("no")) << " value changes heard\n";
+  }
+}
+
+// The colour each label takes from the table, the theme and the face: the table's in a light
+// scheme, the theme's where high contrast is on (even where the table's would read) or the face is
+// dark, and black or white where the theme's own colour does not read either. What the system's
+// high-contrast flag chooses is decided here, since Wine reports it off whatever it is set to.
+TEST(Win32LabelColours, TableInTheLightSchemeThemeInHighContrastOrOnADarkFace) {
+  constexpr Rgb white{255, 255, 255}, black{0, 0, 0}, grey{240, 240, 240}, navy{0, 0, 128},
+      yellow{255, 255, 0}, purple{128, 0, 128}, dark_grey{32, 32, 32};
+  struct Case {
+    const char* scheme;
+    Rgb table, theme, face;
+    bool high_contrast;
+    Rgb expected;
+  };
+  const Case cases[] = {
+      {"light, label", kLabelColour, black, grey, false, kLabelColour},
+      {"light, credit line (theme's link grey)",
+       kCreditColour,
+       {224, 224, 224},
+       grey,
+       false,
+       kCreditColour},
+      {"high contrast white, credit line", kCreditColour, purple, white, true, purple},
+      {"high contrast white, label", kLabelColour, black, white, true, black},
+      {"high contrast black, label", kLabelColour, white, black, true, white},
+      {"high contrast black, credit line", kCreditColour, yellow, black, true, yellow},
+      {"dark face without the flag, label", kLabelColour, white, dark_grey, false, white},
+      {"dark face without the flag, credit line",
+       kCreditColour,
+       {0, 120, 215},
+       dark_grey,
+       false,
+       white},
+      {"high contrast, theme colour unreadable", kCreditColour, navy, black, true, white},
+  };
+  for (const Case& c : cases) {
+    const Rgb got = themed_text_colour(c.table, c.theme, c.face, c.high_contrast);
+    EXPECT_EQ(got, c.expected) << c.scheme;
+    EXPECT_GE(contrast_ratio(got, c.face), kMinimumContrast) << c.scheme;
+  }
 }
 
 // The colour of the pixels of `h`'s client area, as the screen shows them.
