@@ -325,11 +325,13 @@ TEST(Win32LabelColours, TableInTheLightSchemeThemeInHighContrastOrOnADarkFace) {
   }
 }
 
-// The colour of the pixels of `h`'s client area, as the screen shows them.
+// The colour of the pixels of `h`'s client area, as the screen shows them once the messages that
+// have arrived are handled.
 std::map<COLORREF, int> screen_colours(HWND h) {
   RECT r;
   ::GetClientRect(h, &r);
-  ::RedrawWindow(h, nullptr, nullptr, RDW_INVALIDATE | RDW_ERASE | RDW_UPDATENOW);
+  pump();
+  ::UpdateWindow(h);  // what was invalidated, no more: the window repaints by itself
   HDC dc = ::GetDC(h);
   std::map<COLORREF, int> colours;
   for (int y = 0; y < r.bottom; ++y)
