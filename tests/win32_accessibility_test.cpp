@@ -12,6 +12,7 @@
 
 #include <algorithm>
 #include <atomic>
+#include <cstdlib>
 #include <map>
 #include <string>
 #include <thread>
@@ -364,6 +365,42 @@ TextPixels text_pixels(const std::map<COLORREF, int>& colours) {
   return t;
 }
 
+// Writes what the screen shows of the client area of `h` to the 24-bit BMP file at `path` (a
+// picture for the documentation).
+bool save_screen_of(HWND h, const char* path) {
+  RECT r;
+  ::GetClientRect(h, &r);
+  ::MapWindowPoints(h, nullptr, reinterpret_cast<POINT*>(&r), 2);
+  const int width = r.right - r.left, height = r.bottom - r.top;
+  HDC screen = ::GetDC(nullptr);
+  HDC dc = ::CreateCompatibleDC(screen);
+  BITMAPINFO info{};
+  info.bmiHeader.biSize = sizeof info.bmiHeader;
+  info.bmiHeader.biWidth = width;
+  info.bmiHeader.biHeight = height;  // bottom-up, as the file stores it
+  info.bmiHeader.biPlanes = 1;
+  info.bmiHeader.biBitCount = 24;
+  void* bits = nullptr;
+  HBITMAP bitmap = ::CreateDIBSection(dc, &info, DIB_RGB_COLORS, &bits, nullptr, 0);
+  HGDIOBJ old = ::SelectObject(dc, bitmap);
+  ::BitBlt(dc, 0, 0, width, height, screen, r.left, r.top, SRCCOPY);
+  ::GdiFlush();
+  const DWORD row = (static_cast<DWORD>(width) * 3 + 3) & ~3u;
+  info.bmiHeader.biSizeImage = row * static_cast<DWORD>(height);
+  BITMAPFILEHEADER file{};
+  file.bfType = 0x4D42;  // "BM"
+  file.bfOffBits = sizeof file + sizeof info.bmiHeader;
+  file.bfSize = file.bfOffBits + info.bmiHeader.biSizeImage;
+  std::string bytes(reinterpret_cast<const char*>(&file), sizeof file);
+  bytes.append(reinterpret_cast<const char*>(&info.bmiHeader), sizeof info.bmiHeader);
+  bytes.append(static_cast<const char*>(bits), info.bmiHeader.biSizeImage);
+  ::SelectObject(dc, old);
+  ::DeleteObject(bitmap);
+  ::DeleteDC(dc);
+  ::ReleaseDC(nullptr, screen);
+  return testing::write_file(path, bytes);
+}
+
 // A colour scheme set for the session (SetSysColors, as the system broadcasts it), the former one
 // set back at the end.
 class SchemeScope {
@@ -387,23 +424,23 @@ class SchemeScope {
 
 // The light scheme shows the table's colours exactly; a black high-contrast scheme, applied while
 // the window runs, turns every label's text to one that reads at least 4.5:1 against the face,
-// with visual styles on and off.
+// with visual styles on and off. With ORVANE_HIGH_CONTRAST_SHOT set to a path, the window in that
+// scheme is written there as a BMP picture.
 TEST_F(Win32Accessibility, LabelsReadInTheLightAndInABlackHighContrastScheme) {
   window.set_caption(标签1, "C:\\Windows\\照片");
   window.set_caption(标签2, "E:\\分类");
   pump();
-  if (rgb_of(::GetSysColor(COLOR_BTNFACE)) == Rgb{245, 245, 245} ||
-      contrast_ratio(rgb_of(::GetSysColor(COLOR_BTNFACE)), {255, 255, 255}) < 1.5) {
-    struct Light {
-      控件 label;
-      Rgb exact;
-    };
-    for (const Light& l :
-         {Light{标签1, kLabelColour}, Light{标签2, kLabelColour}, Light{标签3, kCreditColour}}) {
-      const auto colours = screen_colours(window.control(l.label));
-      EXPECT_GT(colours.count(colorref_of(l.exact)) ? colours.at(colorref_of(l.exact)) : 0, 10)
-          << spec_of(l.label).name << ": no pixel in the table's colour";
-    }
+  ASSERT_LT(contrast_ratio(rgb_of(::GetSysColor(COLOR_BTNFACE)), {255, 255, 255}), 1.5)
+      << "the test starts in a light scheme";
+  struct Light {
+    控件 label;
+    Rgb exact;
+  };
+  for (const Light& l :
+       {Light{标签1, kLabelColour}, Light{标签2, kLabelColour}, Light{标签3, kCreditColour}}) {
+    const auto colours = screen_colours(window.control(l.label));
+    EXPECT_GT(colours.count(colorref_of(l.exact)) ? colours.at(colorref_of(l.exact)) : 0, 10)
+        << spec_of(l.label).name << ": no pixel in the table's colour";
   }
   const SchemeScope black({{COLOR_BTNFACE, RGB(0, 0, 0)},
                            {COLOR_BTNTEXT, RGB(255, 255, 255)},
@@ -423,6 +460,8 @@ TEST_F(Win32Accessibility, LabelsReadInTheLightAndInABlackHighContrastScheme) {
       EXPECT_GE(contrast_ratio(t.text, t.background), kMinimumContrast)
           << spec_of(label).name << " with visual styles " << (styles ? "on" : "off");
     }
+    if (const char* shot = std::getenv("ORVANE_HIGH_CONTRAST_SHOT"); shot && styles)
+      EXPECT_TRUE(save_screen_of(window.window(), shot)) << shot;
   }
   ::SetThemeAppProperties(STAP_ALLOW_NONCLIENT | STAP_ALLOW_CONTROLS);
 }

@@ -342,12 +342,6 @@ void Win32Window::follow_system_colours() {
                  RDW_INVALIDATE | RDW_ERASE | RDW_FRAME | RDW_ALLCHILDREN);
 }
 
-HWND Win32Window::focus_to_restore() const {
-  const HWND focus = ::GetFocus();
-  if (focus && ::IsChild(window_, focus)) return focus;
-  return last_focus_;
-}
-
 // Every click goes through on_click, which drops one that arrives while a handler runs (a window
 // that keeps itself alive can be sent one from elsewhere); a close held meanwhile follows the
 // handler's end.

@@ -71,9 +71,6 @@ class Win32Window final : public ControlOps {
 
   // The value the progress bar shows.
   int shown_position() const;
-  // The control that has the focus within the window, or had it when the window was last
-  // deactivated: the one that gets it back when the window is activated again.
-  HWND focus_to_restore() const;
   // The DPI the window is laid out for, and the font it and its controls draw with.
   int dpi() const { return dpi_; }
   HFONT font() const { return font_.get(); }
