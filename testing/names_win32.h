@@ -67,7 +67,8 @@ inline bool make_names(const std::string& root, const std::vector<NamedFile>& fi
     while (start < f.folder.size()) {
       std::size_t end = f.folder.find('\\', start);
       if (end == std::string::npos) end = f.folder.size();
-      folder += "\\" + f.folder.substr(start, end - start);
+      folder += '\\';
+      folder.append(f.folder, start, end - start);
       if (!exists(folder) && !make_folder(folder)) return false;
       start = end + 1;
     }

@@ -108,7 +108,7 @@ TEST(Win32Layer, ExtensionsAreTheSystemsOwnAndMatchTheSharedTable) {
     EXPECT_EQ(item.substr(fs.extension_start(item)), c.extension) << item;
   }
   // The dot found in the wide form is cut at in the bytes, whatever characters stand around it.
-  for (const std::string item :
+  for (const std::string& item :
        {"D:\\in\\a.b" + kBackslashTrail + "c", std::string("D:\\🎉\\\xF0\xA0\x80\x80.文件")}) {
     EXPECT_EQ(fs.extension_start(item), item.rfind('.')) << item;
   }
