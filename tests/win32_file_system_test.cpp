@@ -1,7 +1,9 @@
-// The Win32 file-system layer under the ANSI code page of its test program
-// (tests/win32_code_page.h).
+// The Win32 file-system layer, under the ANSI code page of its test program
+// (testing/code_page_win32.h), which must make no difference.
 #include <gtest/gtest.h>
 #include <windows.h>
+
+#include <objbase.h>
 
 #include <algorithm>
 #include <cstdlib>
@@ -188,7 +190,11 @@ TEST(Win32Layer, EveryNameAndEveryPathLengthIsListedAndSorted) {
       ASSERT_TRUE(testing::make_names(src.path(), files));
       ASSERT_GE(wide_from_utf8(testing::path_of(src.path(), files[8])).size(), 290u);
       ASSERT_GE(wide_from_utf8(testing::path_of(src.path(), files[9])).size(), 590u);
-      const std::string base = volume + "\\orvane-sorted";
+      // Of this run alone: the runs in other prefixes share the second volume.
+      GUID unique{};
+      ::CoCreateGuid(&unique);
+      const std::string base = volume + "\\orvane-sorted-" + std::to_string(unique.Data1) + "-" +
+                               std::to_string(unique.Data2);
       Win32TempDir::remove(base);
       const std::string dst = base + "\\" + std::string(120, 'd') + "\\" + std::string(120, 'e');
       ASSERT_TRUE(testing::make_folder(base));

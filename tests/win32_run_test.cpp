@@ -1,5 +1,5 @@
 // The sorting run on real folders under Wine, in the ANSI code page of the test program
-// (tests/win32_code_page.h): same-named files, what stands at the targets, and the closing
+// (testing/code_page_win32.h): same-named files, what stands at the targets, and the closing
 // message.
 #include <gtest/gtest.h>
 #include <windows.h>
