@@ -42,7 +42,7 @@ screen="$((1024 * dpi / 96))x$((768 * dpi / 96))"
 export ORVANE_WINE_LOCALE=$locale.UTF-8 ORVANE_WINE_DPI=$dpi
 export ORVANE_WINE_PREFIXES=${ORVANE_WINE_PREFIXES:-${WINEPREFIX:-${TMPDIR:-/tmp}/orvane-wine-$(id -u)}}-shot$scheme
 export ORVANE_SCHEME=$scheme
-xvfb-run -a -s "-screen 0 ${screen}x24" bash -c '
+xvfb-run -a -s "-screen 0 ${screen}x24 -noreset" bash -c '
   set -eu
   bash tests/wine_run.sh reg add "HKCU\\Software\\Wine\\X11 Driver" /v Decorated /d N /f >/dev/null 2>&1
   if [ -n "$ORVANE_SCHEME" ]; then
