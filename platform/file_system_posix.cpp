@@ -355,13 +355,10 @@ std::unique_ptr<DirectorySearch> PosixFileSystem::open_search(const std::string&
   if (p.size() < suffix.size() || p.substr(p.size() - suffix.size()) != suffix) return nullptr;
   std::string prefix(p.substr(0, p.size() - suffix.size()));
   if (prefix.empty()) return nullptr;
-  const int fd = ::open(prefix.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC | O_NONBLOCK);
-  if (fd < 0) return nullptr;
-  DIR* dir = ::fdopendir(fd);
-  if (!dir) {
-    ::close(fd);
-    return nullptr;
-  }
+  // opendir opens the folder close-on-exec and checks it with one fstat; opening it first and
+  // handing the descriptor to fdopendir costs two fcntl calls more per folder.
+  DIR* dir = ::opendir(prefix.c_str());
+  if (!dir) return nullptr;
   return std::make_unique<PosixSearch>(*this, dir, std::move(prefix));
 }
 
