@@ -77,6 +77,35 @@ fi
 source "$here/common.sh"
 bench_programs run.sh "$repo" "$build" "$build_first"
 
+# The batch sizes of moves across file systems, as platform/file_system_posix.h defines them: the
+# report's prose (and limits.md) names them from here, so that it follows the header.
+posix_header="$repo/platform/file_system_posix.h"
+# posix_constant NAME: the value of PosixFileSystem::NAME (a number, or "std::uint64_t{N} << S").
+posix_constant() {
+  local expr
+  expr=$(sed -n "s/^ *static constexpr [a-z:_0-9]* $1 = \(.*\);.*/\1/p" "$posix_header")
+  expr=${expr//std::uint64_t\{/(}
+  expr=${expr//\}/)}
+  if [[ -z $expr || $expr == *[!0-9\ \(\)\<]* ]]; then
+    echo "run.sh: cannot read $1 from $posix_header" >&2
+    exit 1
+  fi
+  echo $((expr))
+}
+thousands() { printf '%s' "$1" | sed ':a;s/\B[0-9]\{3\}\>/,&/;ta'; }
+binary_size() {  # BYTES: "2 GiB", "512 MiB" or the bytes
+  local b=$1
+  if ((b % (1 << 30) == 0)); then echo "$((b >> 30)) GiB"
+  elif ((b % (1 << 20) == 0)); then echo "$((b >> 20)) MiB"
+  else echo "$(thousands "$b") bytes"; fi
+}
+batch_files=$(posix_constant kBatchFiles)
+batch_bytes=$(posix_constant kBatchBytes)
+batch_open_copies=$(posix_constant kBatchOpenCopies)
+batch_files=$(thousands "$batch_files")
+batch_bytes=$(binary_size "$batch_bytes")
+batch_open_copies=$(thousands "$batch_open_copies")
+
 scratch=$(mktemp -d "$tmp_parent/orvane-bench.XXXXXX")
 shm=$(mktemp -d "$shm_parent/orvane-bench.XXXXXX")
 exfat_mount=""  # the exFAT volume mounted now, if any: its mount point and loop device
@@ -636,7 +665,7 @@ mkdir -p "$(dirname "$out")"
   echo "  against the same run into an empty destination, where every file is sorted."
   echo "- **Move run**: the same with the check box ticked and \`mv -t\`, each on a fresh copy of the"
   echo "  tree (\`cp -a\`, untimed): on one file system, and from tmpfs to the disk, where Orvane"
-  echo "  copies, flushes the target file system (\`syncfs\`, once every 16,384 files or 2 GiB) and"
+  echo "  copies, flushes the target file system (\`syncfs\`, once every $batch_files files or $batch_bytes) and"
   echo "  only then removes the sources, while \`mv\` removes each source right after its copy and"
   echo "  flushes nothing; \`mv -t\` followed by one \`sync -f\` shows how much of the difference the"
   echo "  flushing is."
@@ -647,7 +676,7 @@ mkdir -p "$(dirname "$out")"
     echo "  ($(calc %.0f "$(summary_of "$ex_tree" data_bytes) / 1048576") MiB), against batched \`cp -t\`, \`cp --preserve=mode,timestamps -t\` and \`mv -t\`; $exfat_reps repetitions. The"
     echo "  destinations are compared by names (without case: exFAT ignores it) and sizes once."
     echo "  The move copies across file systems: Orvane flushes each copy (\`fsync\` through the"
-    echo "  descriptor it wrote the copy with, after its batch of up to 256 copies: a \`syncfs\` does"
+    echo "  descriptor it wrote the copy with, after its batch of up to $batch_open_copies copies: a \`syncfs\` does"
     echo "  not reach what a FUSE driver writes) before it removes its source, so \`mv -t\` then"
     echo "  \`sync -f\` is shown too."
   else
@@ -677,7 +706,8 @@ mkdir -p "$(dirname "$out")"
   echo "- Build $build_type, $("$compiler" --version 2> /dev/null | head -1); Qt $qt_version;"
   echo "  $(cp --version | head -1), $(find --version | head -1)"
   echo
-  cat "$here/limits.md"
+  sed -e "s/{batch_files}/$batch_files/g" -e "s/{batch_bytes}/$batch_bytes/g" \
+    -e "s/{batch_open_copies}/$batch_open_copies/g" "$here/limits.md"
 } > "$out"
 echo
 echo "Written to $out"
