@@ -572,23 +572,28 @@ row() {
 }
 
 big_bytes=$(summary_of "$big" data_bytes)
-row "scan, $files files (s)" scan.main.orvane '`find -type f`' scan.main.find "<=" 1.25
+# The targets are the best the code has shown, never looser: the scan is held to `find`, which
+# makes the same getdents64 calls and is its floor (about even in the report on ed635d3: 1.00
+# and 0.97); every other target is the best median ratio in the reports measured with this
+# benchmark's present steps (those of 78cac0d, 90546f0 and ac13e42), except the move onto exFAT,
+# whose target stays below what it has shown (limits.md says what holds it back).
+row "scan, $files files (s)" scan.main.orvane '`find -type f`' scan.main.find "<=" 1.0
 if ((scan_big)); then
-  row "scan, $scan_big files (s)" scan.big.orvane '`find -type f`' scan.big.find "<=" 1.25
+  row "scan, $scan_big files (s)" scan.big.orvane '`find -type f`' scan.big.find "<=" 1.0
 fi
 row "copy run, $files files (s)" copy.orvane 'batched `cp -t`' copy.cp "<=" 1.0
 row "copy run, $files files (s)" copy.orvane 'batched `cp --preserve=mode,timestamps -t`' copy.cpkeep "" ""
 row "copy run, $files files, 90 % sharing names (s)" same.orvane 'Orvane, unique names' same.unique "" ""
-row "copy run, $fail_files files, all failing (s)" fail.orvane 'Orvane, all sorted' fail.sorted "<=" 1.05
-row "copy run, $big_count × $big_mib MiB (MB/s)" big.orvane '`cp -t`' big.cp ">=" 0.9 rate "$big_bytes"
+row "copy run, $fail_files files, all failing (s)" fail.orvane 'Orvane, all sorted' fail.sorted "<=" 0.40
+row "copy run, $big_count × $big_mib MiB (MB/s)" big.orvane '`cp -t`' big.cp ">=" 1.28 rate "$big_bytes"
 row "copy run, $big_count × $big_mib MiB (MB/s)" big.orvane '`cp --preserve=mode,timestamps -t`' big.cpkeep "" "" rate "$big_bytes"
-row "move run, one file system (s)" move.orvane 'batched `mv -t`' move.mv "<=" 1.1
+row "move run, one file system (s)" move.orvane 'batched `mv -t`' move.mv "<=" 0.66
 row "move run, tmpfs to disk (s)" cross.orvane 'batched `mv -t`' cross.mv "" ""
-row "move run, tmpfs to disk (s)" cross.orvane 'batched `mv -t`, then `sync -f`' cross.mvsync "<=" 1.2
-row "list memory, $memory_items items (MiB)" memory.orvane 'bytes of the paths' memory.paths "<=" 1.5 memory
+row "move run, tmpfs to disk (s)" cross.orvane 'batched `mv -t`, then `sync -f`' cross.mvsync "<=" 0.82
+row "list memory, $memory_items items (MiB)" memory.orvane 'bytes of the paths' memory.paths "<=" 1.23 memory
 if [[ -z $exfat_why ]]; then
   row "copy run onto exFAT (FUSE), $exfat_files files (s)" excopy.orvane 'batched `cp -t`' excopy.cp "" ""
-  row "copy run onto exFAT (FUSE), $exfat_files files (s)" excopy.orvane 'batched `cp --preserve=mode,timestamps -t`' excopy.cpkeep "<=" 1.25
+  row "copy run onto exFAT (FUSE), $exfat_files files (s)" excopy.orvane 'batched `cp --preserve=mode,timestamps -t`' excopy.cpkeep "<=" 1.13
   row "move run disk to exFAT (FUSE) (s)" exmove.orvane 'batched `mv -t`' exmove.mv "<=" 1.5
   row "move run disk to exFAT (FUSE) (s)" exmove.orvane 'batched `mv -t`, then `sync -f`' exmove.mvsync "" ""
 fi
