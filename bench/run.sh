@@ -18,8 +18,12 @@
 # Options: --reps R (5 by default, 3 for the move from tmpfs), --no-1m (skip the 1,000,000-file
 # tree), --build DIR (build/bench by default; configured and built first unless --no-build),
 # --out FILE, --tmp DIR (scratch on the disk: $TMPDIR or /tmp), --shm DIR (scratch on a second
-# file system: /dev/shm), --seed S, --exfat-files N (0: leave exFAT out).
-# No figure is checked: the targets are printed beside the ratios, nothing fails on them.
+# file system: /dev/shm), --seed S, --exfat-files N (0: leave exFAT out), --against FILE (the
+# report to compare with: docs/benchmarks.md as last committed by default).
+# No figure is checked: the targets are printed beside the ratios, nothing fails on them. Each
+# median ratio is also compared with the last committed docs/benchmarks.md, when that was made by
+# the same command line: a ratio more than 10 % worse than there is marked in the report and
+# printed at the end, for whoever commits the report to look at. It never fails the run either.
 set -euo pipefail
 
 here=$(cd "$(dirname "${BASH_SOURCE[0]}")" && pwd)
@@ -32,6 +36,7 @@ cross_reps=3
 build="$repo/build/bench"
 build_first=1
 out=""
+against=""
 ci=0
 tmp_parent=${TMPDIR:-/tmp}
 shm_parent=/dev/shm
@@ -45,7 +50,7 @@ exfat_reps=3
 request_files=1000
 
 usage() {
-  sed -n '2,22p' "${BASH_SOURCE[0]}" | sed 's/^# \{0,1\}//'
+  sed -n '2,/^set -euo/{/^set -euo/d;p}' "${BASH_SOURCE[0]}" | sed 's/^# \{0,1\}//'
   exit 2
 }
 
@@ -62,6 +67,7 @@ while (($#)); do
     --shm) shm_parent=$2; shift ;;
     --seed) seed=$2; shift ;;
     --exfat-files) exfat_files=$2; shift ;;
+    --against) against=$(realpath -m "$2"); shift ;;
     -h | --help) usage ;;
     [0-9]*) files=$1 ;;
     *) echo "run.sh: unknown argument $1" >&2; usage ;;
@@ -536,6 +542,40 @@ stats() {
 }
 calc() { awk "BEGIN { printf \"$1\", $2 }"; }
 
+# The command line that makes this report, as the report names it.
+command="bash bench/run.sh"
+((ci)) && command+=" --ci"
+((ci)) || [[ $files == 100000 ]] || command+=" $files"
+
+# The last report: docs/benchmarks.md as last committed (as it stands, outside a git checkout),
+# or the report given by --against.
+# Its median ratios, by measure and baseline, are compared with this run's when it was made by
+# the same command line; other sizes give other ratios.
+if [[ -n $against ]]; then
+  last_report=$(cat "$against")
+else
+  last_report=$(git -C "$repo" show HEAD:docs/benchmarks.md 2> /dev/null ||
+    cat "$repo/docs/benchmarks.md" 2> /dev/null || true)
+fi
+last_name=${against:-docs/benchmarks.md as last committed}
+last_command=$(sed -n 's/^Made by `\([^`]*\)`.*/\1/p' <<< "$last_report" | head -1)
+last_orvane=$(sed -n 's/^Made by .*, Orvane \([^)]*\)).*/\1/p' <<< "$last_report" | head -1)
+last_date=$(sed -n 's/^Made by `[^`]*` (\([0-9-]*\),.*/\1/p' <<< "$last_report" | head -1)
+declare -A last_ratio=()
+if [[ -n $last_command && $last_command == "$command" ]]; then
+  # The rows of the table of results: the measure, the baseline and the median ratio in bold.
+  while IFS=$'\t' read -r key ratio; do
+    last_ratio[$key]=$ratio
+  done < <(awk -F'|' 'NF >= 13 && $9 ~ /^ *\*\*[0-9.]+\*\* *$/ {
+      m = $2; b = $5; r = $9
+      gsub(/^ +| +$/, "", m); gsub(/^ +| +$/, "", b); gsub(/[* ]/, "", r)
+      print m "|" b "\t" r }' <<< "$last_report")
+fi
+# How much worse a median ratio may get against the last report before it is marked: 10 %.
+worse_limit=1.10
+worse_rows=()
+worse_lines=()
+
 rows=()
 summary_lines=()
 # row LABEL ORVANE_ID BASE_LABEL BASE_ID TARGET_OP TARGET [KIND [BYTES]]
@@ -564,7 +604,24 @@ row() {
   met=$(awk -v r="$rmed" -v t="$target" -v op="$op" 'BEGIN {
     if (op != "<=" && op != ">=") print "—"; else print ((op == "<=" ? r <= t : r >= t) ? "met" : "missed") }')
   if [[ $met == "—" ]]; then op="" target="—"; fi
-  rows+=("| $label | ${ofmt[0]} | ${ofmt[1]} | $blabel | ${ofmt[2]} | ${ofmt[3]} | $rmin | **$rmed** | $op $target | $met | $n+$m |")
+  # Against the last report: worse when Orvane's time (or memory) over the baseline's grew by
+  # more than the limit; for MB/s, where the ratio is the baseline's time over Orvane's, when it
+  # fell by as much.
+  local last=${last_ratio["$label|$blabel"]:-} earlier="—" worse=""
+  if [[ -n $last ]]; then
+    earlier=$last
+    worse=$(awk -v now="$rmed" -v last="$last" -v kind="$kind" -v limit="$worse_limit" 'BEGIN {
+      if (now + 0 <= 0 || last + 0 <= 0) exit
+      grown = kind == "rate" ? last / now : now / last
+      if (grown > limit) printf "%.0f", (grown - 1) * 100 }')
+  fi
+  if [[ -n $worse ]]; then
+    earlier="$last, now **$worse % worse**"
+    worse_rows+=("| $label | $blabel | $last | $rmed | $worse % |")
+    worse_lines+=("$(printf '%-40s against %-32s  ratio %s, last report %s: %s %% worse' \
+      "$label" "$blabel" "$rmed" "$last" "$worse")")
+  fi
+  rows+=("| $label | ${ofmt[0]} | ${ofmt[1]} | $blabel | ${ofmt[2]} | ${ofmt[3]} | $rmin | **$rmed** | $op $target | $met | $earlier | $n+$m |")
   local verdict="$op $target: $met"
   [[ -n $op ]] || verdict="no target"
   summary_lines+=("$(printf '%-40s Orvane %8s / %-8s  %-32s %8s / %-8s  ratio %s / %s  (%s)' \
@@ -601,6 +658,15 @@ fi
 echo
 echo "Orvane min / median against the baseline's min / median (ratio: min / median)"
 printf '%s\n' "${summary_lines[@]}"
+echo
+if ((${#last_ratio[@]} == 0)); then
+  echo "Not compared with the last report (made by \`${last_command:-nothing}\`, this run by \`$command\`)"
+elif ((${#worse_lines[@]} == 0)); then
+  echo "Against the last report (Orvane $last_orvane): no median ratio is more than 10 % worse"
+else
+  echo "Against the last report (Orvane $last_orvane): ${#worse_lines[@]} median ratios more than 10 % worse"
+  printf '%s\n' "${worse_lines[@]}"
+fi
 
 # --- docs ---------------------------------------------------------------------------------------
 
@@ -615,9 +681,6 @@ build_type=$(sed -n 's/^CMAKE_BUILD_TYPE:STRING=//p' "$build/CMakeCache.txt" 2> 
 compiler=$(sed -n 's/^CMAKE_CXX_COMPILER:FILEPATH=//p' "$build/CMakeCache.txt" 2> /dev/null)
 qt_version=$(dpkg-query -W -f='${Version}' libqt6core6 2> /dev/null || echo "?")
 elapsed=$(calc %.0f "$EPOCHREALTIME - $started")
-command="bash bench/run.sh"
-((ci)) && command+=" --ci"
-((ci)) || [[ $files == 100000 ]] || command+=" $files"
 
 mkdir -p "$(dirname "$out")"
 {
@@ -629,14 +692,35 @@ mkdir -p "$(dirname "$out")"
   echo "from that one invocation. The ratio is Orvane over the baseline (for MB/s, the baseline's"
   echo "time over Orvane's); a target is judged on the median ratio. No test checks any of this."
   echo
-  echo "| Measure | Orvane min | Orvane median | Baseline | min | median | ratio (min) | ratio (median) | target | | runs |"
-  echo "| --- | ---: | ---: | --- | ---: | ---: | ---: | ---: | --- | --- | --- |"
+  echo "| Measure | Orvane min | Orvane median | Baseline | min | median | ratio (min) | ratio (median) | target | | last report | runs |"
+  echo "| --- | ---: | ---: | --- | ---: | ---: | ---: | ---: | --- | --- | --- | --- |"
   printf '%s\n' "${rows[@]}"
   echo
   echo "For MB/s the \"min\" columns hold the fastest run. The memory is the peak resident size while"
   echo "the list box fills and shows its rows, less the resident size of the idle window, against"
   echo "the bytes of the listed paths ($(summary_of "$memory_tree" files) files, each path with the"
   echo "$(( ${#memory_tree} + 1 ))-byte prefix \`$memory_tree/\`). Runs: repetitions of Orvane + of the baseline."
+  echo
+  echo "## Against the last report"
+  echo
+  if ((${#last_ratio[@]} == 0)); then
+    echo "Not compared: the last report ($last_name) was made by \`${last_command:-nothing}\`,"
+    echo "this report by \`$command\`, whose figures are not the same measures."
+  else
+    echo "Each median ratio against the same one in the last report ($last_name: Orvane"
+    echo "$last_orvane, $last_date), in the column \"last report\". A ratio more than 10 % worse than"
+    echo "there (for MB/s: 10 % lower, Orvane's time against the baseline's as many per cent longer)"
+    echo "is marked. Nothing fails on it: the machine's load alone moves some figures by about as"
+    echo "much, so it is for whoever commits this report to look into before they do."
+    echo
+    if ((${#worse_rows[@]} == 0)); then
+      echo "No median ratio is more than 10 % worse than in the last report."
+    else
+      echo "| Measure | Baseline | last report | now | worse by |"
+      echo "| --- | --- | ---: | ---: | ---: |"
+      printf '%s\n' "${worse_rows[@]}"
+    fi
+  fi
   echo
   echo "## What was measured"
   echo
