@@ -11,7 +11,7 @@
 #include <vector>
 
 #include "sorting/scan.h"
-#include "tests/fake_file_system.h"
+#include "testing/fake_file_system.h"
 
 namespace {
 
@@ -97,19 +97,17 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
         break;
       case 6:
         fs.fail_search(folders[in.next() % folders.size()]);
-        troubled = true;
         break;
       case 7:
         fs.fail_attributes(path);
         fs.file(path);
         files.insert(path);
-        troubled = true;
         break;
     }
   }
 
   std::vector<std::string> listed;
-  orvane::列出文件(source, fs, [&](const std::string& p) {
+  const std::vector<orvane::Unread> unread = orvane::列出文件(source, fs, [&](const std::string& p) {
     require(listed.size() < kMostListed);
     listed.push_back(p);
   });
@@ -122,6 +120,16 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     require(p.starts_with(source + sep));
     require(fs.is_file(p));
   }
-  if (!troubled) require(unique == files);
+  for (const orvane::Unread& u : unread) require(!u.reason.ok());
+  if (!troubled) {
+    // Every file under the source is listed, or lies under (or is) something the scan named.
+    const auto named = [&](const std::string& f) {
+      for (const orvane::Unread& u : unread)
+        if (f == u.path || f.starts_with(u.path + sep)) return true;
+      return false;
+    };
+    for (const std::string& f : files) require(unique.count(f) == 1 || named(f));
+    for (const std::string& p : listed) require(!named(p));
+  }
   return 0;
 }

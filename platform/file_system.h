@@ -53,6 +53,8 @@ enum class Why : std::uint8_t {
   kNotRegular,        // the source is no regular file (a pipe, a device) and cannot be copied
   kPathTooLong,       // a path or a name is longer than the system takes
   kChangedAfterCopy,  // a move: the source or its copy changed before the source could go
+  kKeptBySystem,      // a folder the system keeps for itself at a volume's root (lost+found,
+                      // System Volume Information, $RECYCLE.BIN) that could not be read
   kSystem,            // anything else: the error number says what
 };
 
@@ -100,25 +102,19 @@ struct KeptSource {
   Reason reason;
 };
 
-// An open enumeration of one folder. Destroying it closes it.
-class DirectorySearch {
+// An open listing of one folder's entries. Destroying it closes it. A listing holds one open
+// handle of the system; it stays valid while the FileSystem that opened it lives.
+class FolderListing {
  public:
-  virtual ~DirectorySearch() = default;
+  virtual ~FolderListing() = default;
   // The next entry in the order the system delivers them: its own name and the attribute word
-  // that came with it. False at the end of the folder or on any failure.
+  // that came with it. False once there is none: at the end of the folder, or because the system
+  // failed to deliver the rest, which failure() then tells.
   virtual bool next(std::string& name, std::uint32_t& attributes) = 0;
+  // Why the listing stopped before the folder's end; Why::kNone while it has not stopped or when
+  // it reached the end.
+  virtual Reason failure() const = 0;
 };
-
-// The caller-owned variable that holds an open search, if any, and the attribute word that came
-// with the entry it gave last.
-struct SearchHandle {
-  std::unique_ptr<DirectorySearch> open;
-  std::uint32_t attributes = 0;
-};
-
-
-// The pattern that, as a folder's child, asks for every entry of the folder.
-inline constexpr std::string_view kEveryEntry = "*.*";
 
 class FileSystem {
  public:
@@ -136,12 +132,14 @@ class FileSystem {
   virtual std::size_t extension_start(const std::string& item) = 0;
 
   // --- Scan ------------------------------------------------------------------------------------
-  // Opens an enumeration of every entry matching `pattern` (a folder's child kEveryEntry), or
-  // null.
-  virtual std::unique_ptr<DirectorySearch> open_search(const std::string& pattern) = 0;
+  // Opens a listing of every entry of the folder `folder` (as the scan holds it: a drive root
+  // as "C:"), "." and ".." included where the system delivers them. Null when the folder cannot
+  // be listed, and `why` says why (Why::kKeptBySystem for a folder the system keeps for itself
+  // at a volume's root); `why` is left alone on success.
+  virtual std::unique_ptr<FolderListing> open_listing(const std::string& folder, Reason& why) = 0;
   // The attribute word of `path`, following links, reduced to attr::kListed; attr::kInvalid
-  // when it cannot be read.
-  virtual std::uint32_t attributes(const std::string& path) = 0;
+  // when it cannot be read, and then `why` says why; `why` is left alone on success.
+  virtual std::uint32_t attributes(const std::string& path, Reason& why) = 0;
   // Identity of the file or folder at `path`, following links; nothing when it cannot be read.
   // Some file systems (FUSE ones among them) give each spelling of one name its own identity:
   // equal identities mean one file, different ones do not prove two.

@@ -295,19 +295,23 @@ Reason at_new_name(int e, const std::string& path) {
 
 }  // namespace
 
-// One folder being enumerated.
-class PosixSearch final : public DirectorySearch {
+// One folder being listed.
+class PosixListing final : public FolderListing {
  public:
-  PosixSearch(PosixFileSystem& owner, DIR* dir, std::string prefix)
+  PosixListing(PosixFileSystem& owner, DIR* dir, std::string prefix)
       : owner_(owner), dir_(dir), prefix_(std::move(prefix)) {}
-  ~PosixSearch() override {
+  ~PosixListing() override {
     owner_.forget(this);
     ::closedir(dir_);
   }
 
   bool next(std::string& name, std::uint32_t& attributes) override {
+    errno = 0;
     const dirent* e = ::readdir(dir_);
-    if (!e) return false;
+    if (!e) {
+      if (errno != 0) failure_ = at_source(errno);
+      return false;
+    }
     name = e->d_name;
     unsigned char type = e->d_type;
     if (type == DT_UNKNOWN) {
@@ -315,10 +319,14 @@ class PosixSearch final : public DirectorySearch {
       if (::fstatat(::dirfd(dir_), e->d_name, &st, AT_SYMLINK_NOFOLLOW) == 0)
         type = static_cast<unsigned char>(IFTODT(st.st_mode));
     }
-    attributes = word_for(type, name);
+    // An entry whose kind could not be read passes as a link would: the attribute query then
+    // asks the system again and says why it cannot tell.
+    attributes = word_for(type == DT_UNKNOWN ? static_cast<unsigned char>(DT_LNK) : type, name);
     owner_.remember(this, name, type);
     return true;
   }
+
+  Reason failure() const override { return failure_; }
 
   const std::string& prefix() const { return prefix_; }
 
@@ -326,7 +334,28 @@ class PosixSearch final : public DirectorySearch {
   PosixFileSystem& owner_;
   DIR* dir_;
   std::string prefix_;  // the folder's path with its separator: entry paths are prefix + name
+  Reason failure_;
 };
+
+namespace {
+
+// True when `folder` is the lost+found folder at the root of a file system: the file system
+// keeps it for itself (fsck puts what it recovers there) and only root may read it.
+bool kept_by_system(const std::string& folder) {
+  const std::size_t slash = folder.find_last_of('/');
+  if (slash == std::string::npos || folder.compare(slash + 1, std::string::npos, "lost+found") != 0)
+    return false;
+  const std::string parent = slash == 0 ? std::string("/") : folder.substr(0, slash);
+  struct stat self, root, above;
+  if (::stat(folder.c_str(), &self) != 0 || ::stat(parent.c_str(), &root) != 0 ||
+      ::stat((parent + "/..").c_str(), &above) != 0)
+    return false;
+  const bool parent_is_root =
+      root.st_dev != above.st_dev || (root.st_ino == above.st_ino && root.st_dev == above.st_dev);
+  return parent_is_root && self.st_dev == root.st_dev;
+}
+
+}  // namespace
 
 PosixFileSystem::PosixFileSystem() : umask_(current_umask()) {}
 
@@ -349,31 +378,36 @@ std::size_t PosixFileSystem::extension_start(const std::string& item) {
   return last_dot_extension(item, '/', no_lead_bytes);
 }
 
-std::unique_ptr<DirectorySearch> PosixFileSystem::open_search(const std::string& pattern) {
-  const std::string_view p(pattern);
-  const std::string_view suffix = kEveryEntry;
-  if (p.size() < suffix.size() || p.substr(p.size() - suffix.size()) != suffix) return nullptr;
-  std::string prefix(p.substr(0, p.size() - suffix.size()));
-  if (prefix.empty()) return nullptr;
+std::unique_ptr<FolderListing> PosixFileSystem::open_listing(const std::string& folder,
+                                                            Reason& why) {
+  if (folder.empty()) {
+    why = at_source(ENOENT);
+    return nullptr;
+  }
   // opendir opens the folder close-on-exec and checks it with one fstat; opening it first and
   // handing the descriptor to fdopendir costs two fcntl calls more per folder.
-  DIR* dir = ::opendir(prefix.c_str());
-  if (!dir) return nullptr;
-  return std::make_unique<PosixSearch>(*this, dir, std::move(prefix));
+  DIR* dir = ::opendir(folder.c_str());
+  if (!dir) {
+    const int e = errno;
+    why = (e == EACCES || e == EPERM) && kept_by_system(folder) ? Reason{Why::kKeptBySystem, e}
+                                                                 : at_source(e);
+    return nullptr;
+  }
+  return std::make_unique<PosixListing>(*this, dir, child(folder, ""));
 }
 
-void PosixFileSystem::remember(const PosixSearch* search, const std::string& name,
+void PosixFileSystem::remember(const PosixListing* search, const std::string& name,
                                unsigned char type) {
   last_search_ = search;
   last_name_ = name;
   last_type_ = type;
 }
 
-void PosixFileSystem::forget(const PosixSearch* search) {
+void PosixFileSystem::forget(const PosixListing* search) {
   if (last_search_ == search) last_search_ = nullptr;
 }
 
-std::uint32_t PosixFileSystem::attributes(const std::string& path) {
+std::uint32_t PosixFileSystem::attributes(const std::string& path, Reason& why) {
   // The entry just delivered, when it is a plain file or folder, answers for its own path as a
   // stat would: this saves one system call per entry of the scan.
   if (last_search_ && (last_type_ == DT_REG || last_type_ == DT_DIR)) {
@@ -383,12 +417,15 @@ std::uint32_t PosixFileSystem::attributes(const std::string& path) {
         path.compare(prefix.size(), std::string::npos, last_name_) == 0)
       return last_type_ == DT_DIR ? attr::kDirectory : attr::kArchive;
   }
-  return stat_attributes(path);
+  return stat_attributes(path, why);
 }
 
-std::uint32_t PosixFileSystem::stat_attributes(const std::string& path) {
+std::uint32_t PosixFileSystem::stat_attributes(const std::string& path, Reason& why) {
   struct stat st;
-  if (::stat(path.c_str(), &st) != 0) return attr::kInvalid;
+  if (::stat(path.c_str(), &st) != 0) {
+    why = at_source(errno);
+    return attr::kInvalid;
+  }
   return S_ISDIR(st.st_mode) ? attr::kDirectory : attr::kArchive;
 }
 

@@ -16,7 +16,7 @@
 
 namespace orvane {
 
-class PosixSearch;
+class PosixListing;
 
 // The ways of copying a file's bytes the kernel may offer between two file systems; one it
 // refused once is not tried again between them.
@@ -49,8 +49,8 @@ class PosixFileSystem final : public FileSystem {
   std::string child(const std::string& folder, const std::string& name) const override;
   std::size_t extension_start(const std::string& item) override;
 
-  std::unique_ptr<DirectorySearch> open_search(const std::string& pattern) override;
-  std::uint32_t attributes(const std::string& path) override;
+  std::unique_ptr<FolderListing> open_listing(const std::string& folder, Reason& why) override;
+  std::uint32_t attributes(const std::string& path, Reason& why) override;
   std::optional<FileId> identity(const std::string& path) override;
 
   std::string case_key(const std::string& path) const override;
@@ -62,12 +62,12 @@ class PosixFileSystem final : public FileSystem {
   std::string system_message(int error) const override;
 
   // The attribute query answered by stat alone, without the entry just delivered.
-  static std::uint32_t stat_attributes(const std::string& path);
+  static std::uint32_t stat_attributes(const std::string& path, Reason& why);
 
  private:
-  friend class PosixSearch;
-  void remember(const PosixSearch* search, const std::string& name, unsigned char type);
-  void forget(const PosixSearch* search);
+  friend class PosixListing;
+  void remember(const PosixListing* search, const std::string& name, unsigned char type);
+  void forget(const PosixListing* search);
   // The file a copy made, as it stood when it took the target's name, and, where it is to be
   // flushed through the descriptor it was written with, that descriptor; and the file it was
   // copied from.
@@ -125,7 +125,7 @@ class PosixFileSystem final : public FileSystem {
   CopyWays untried_;          // for a folder not yet known
   std::vector<char> buffer_;  // copies that go through a buffer share this one
   std::size_t pending_open_ = 0;
-  const PosixSearch* last_search_ = nullptr;
+  const PosixListing* last_search_ = nullptr;
   std::string last_name_;
   unsigned char last_type_ = 0;
   std::vector<PendingRemoval> pending_;

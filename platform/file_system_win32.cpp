@@ -3,6 +3,7 @@
 
 #include <windows.h>
 
+#include <cstring>
 #include <string>
 #include <utility>
 #include <vector>
@@ -74,31 +75,6 @@ class NewFile {
   bool kept_ = false;
 };
 
-// The search goes through the wide calls because WIN32_FIND_DATAA holds a name in char[MAX_PATH]:
-// a name of 255 UTF-16 units takes up to 765 bytes in UTF-8, the ANSI code page where Windows
-// honours the manifest's activeCodePage.
-
-// One folder being enumerated with FindFirstFileW / FindNextFileW, its names in the ANSI code
-// page.
-class Win32Search final : public DirectorySearch {
- public:
-  Win32Search(HANDLE h, const WIN32_FIND_DATAW& first) : h_(h), data_(first) {}
-  ~Win32Search() override { ::FindClose(h_); }
-
-  bool next(std::string& name, std::uint32_t& attributes) override {
-    if (!first_pending_ && !::FindNextFileW(h_, &data_)) return false;
-    first_pending_ = false;
-    name = ansi_from(data_.cFileName);  // the long name, not the short alias
-    attributes = data_.dwFileAttributes;
-    return true;
-  }
-
- private:
-  HANDLE h_;
-  WIN32_FIND_DATAW data_;
-  bool first_pending_ = true;
-};
-
 // What an error of the system means when the source was being opened or read.
 Reason at_source(DWORD e) {
   const int error = static_cast<int>(e);
@@ -132,6 +108,52 @@ Reason at_target(DWORD e) {
     default:
       return {Why::kSystem, error};
   }
+}
+
+// One folder being listed with FindFirstFileW / FindNextFileW, its names in the ANSI code page.
+// The wide calls, because WIN32_FIND_DATAA holds a name in char[MAX_PATH]: a name of 255 UTF-16
+// units takes up to 765 bytes in UTF-8.
+class Win32Listing final : public FolderListing {
+ public:
+  Win32Listing() = default;  // a folder without entries (a drive root may deliver none)
+  Win32Listing(HANDLE h, const WIN32_FIND_DATAW& first) : h_(h), data_(first), pending_(true) {}
+  ~Win32Listing() override {
+    if (h_ != INVALID_HANDLE_VALUE) ::FindClose(h_);
+  }
+
+  bool next(std::string& name, std::uint32_t& attributes) override {
+    if (h_ == INVALID_HANDLE_VALUE) return false;
+    if (!pending_ && !::FindNextFileW(h_, &data_)) {
+      const DWORD e = ::GetLastError();
+      if (e != ERROR_NO_MORE_FILES) failure_ = at_source(e);
+      return false;
+    }
+    pending_ = false;
+    name = ansi_from(data_.cFileName);  // the long name, not the short alias
+    attributes = data_.dwFileAttributes;
+    return true;
+  }
+
+  Reason failure() const override { return failure_; }
+
+ private:
+  HANDLE h_ = INVALID_HANDLE_VALUE;
+  WIN32_FIND_DATAW data_{};
+  bool pending_ = false;
+  Reason failure_;
+};
+
+// True when `folder` is one the system keeps for itself at a drive's root ("C:\System Volume
+// Information", "C:\$RECYCLE.BIN"), which only the system may read.
+bool kept_by_system(const std::string& folder) {
+  for (const char* name : {"System Volume Information", "$RECYCLE.BIN"}) {
+    const std::size_t n = std::strlen(name);
+    if (folder.size() == 3 + n && folder[1] == ':' && folder[2] == '\\' &&
+        ::CompareStringA(LOCALE_INVARIANT, NORM_IGNORECASE, folder.c_str() + 3, -1, name, -1) ==
+            CSTR_EQUAL)
+      return true;
+  }
+  return false;
 }
 
 Reason fine() {
@@ -266,16 +288,25 @@ std::size_t Win32FileSystem::extension_start(const std::string& item) {
   return at ? static_cast<std::size_t>(at - item.c_str()) : item.size();
 }
 
-std::unique_ptr<DirectorySearch> Win32FileSystem::open_search(const std::string& pattern) {
+std::unique_ptr<FolderListing> Win32FileSystem::open_listing(const std::string& folder,
+                                                             Reason& why) {
   WIN32_FIND_DATAW first;
-  const HANDLE h = ::FindFirstFileW(wide_from(CP_ACP, pattern).c_str(), &first);
-  if (h == INVALID_HANDLE_VALUE) return nullptr;
-  return std::make_unique<Win32Search>(h, first);
+  const HANDLE h = ::FindFirstFileW(wide_from(CP_ACP, child(folder, "*")).c_str(), &first);
+  if (h != INVALID_HANDLE_VALUE) return std::make_unique<Win32Listing>(h, first);
+  const DWORD e = ::GetLastError();
+  if (e == ERROR_FILE_NOT_FOUND || e == ERROR_NO_MORE_FILES) return std::make_unique<Win32Listing>();
+  why = e == ERROR_ACCESS_DENIED && kept_by_system(folder) ? Reason{Why::kKeptBySystem, int(e)}
+                                                           : at_source(e);
+  return nullptr;
 }
 
-std::uint32_t Win32FileSystem::attributes(const std::string& path) {
+std::uint32_t Win32FileSystem::attributes(const std::string& path, Reason& why) {
   const DWORD a = ::GetFileAttributesA(path.c_str());
-  return a == INVALID_FILE_ATTRIBUTES ? attr::kInvalid : (a & attr::kListed);
+  if (a == INVALID_FILE_ATTRIBUTES) {
+    why = at_source(::GetLastError());
+    return attr::kInvalid;
+  }
+  return a & attr::kListed;
 }
 
 std::optional<FileId> Win32FileSystem::identity(const std::string& path) {

@@ -35,8 +35,8 @@ class Win32FileSystem final : public FileSystem {
   std::string child(const std::string& folder, const std::string& name) const override;
   std::size_t extension_start(const std::string& item) override;
 
-  std::unique_ptr<DirectorySearch> open_search(const std::string& pattern) override;
-  std::uint32_t attributes(const std::string& path) override;
+  std::unique_ptr<FolderListing> open_listing(const std::string& folder, Reason& why) override;
+  std::uint32_t attributes(const std::string& path, Reason& why) override;
   std::optional<FileId> identity(const std::string& path) override;
 
   std::string case_key(const std::string& path) const override;

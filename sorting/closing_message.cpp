@@ -33,6 +33,7 @@ std::string_view own_words(Why why) {
     case Why::kChangedAfterCopy:
       return kReasonChangedAfterCopy;
     case Why::kNone:
+    case Why::kKeptBySystem:
     case Why::kSystem:
       break;
   }
@@ -47,35 +48,54 @@ std::string closing_headline(std::size_t left) {
                      std::string(kMessageSomeLeftAfter));
 }
 
-ClosingMessage closing_message(const std::vector<Unsorted>& unsorted) {
-  ClosingMessage closing{closing_headline(unsorted.size()), {}};
-  if (unsorted.empty()) return closing;
+namespace {
+
+// Below `headline`, up to kListedInMessage lines "path — reason", then one line that counts the
+// rest (`more_after` names what it counts). The details count the entries per reason (in the
+// order the reasons first occur, `count_after` naming them) and then list every entry.
+ClosingMessage named_entries(std::string headline, const std::vector<Unsorted>& entries,
+                             std::string_view more_after, std::string_view count_after) {
+  ClosingMessage m{std::move(headline), {}};
+  if (entries.empty()) return m;
 
   const std::string between = native_text(kBetweenPathAndReason);
-  const std::size_t shown = std::min(unsorted.size(), kListedInMessage);
+  const std::size_t shown = std::min(entries.size(), kListedInMessage);
   for (std::size_t i = 0; i < shown; ++i)
-    closing.message += '\n' + unsorted[i].path + between + unsorted[i].reason;
-  if (unsorted.size() > shown) {
-    closing.message += '\n' + native_text(std::string(kMoreBefore) +
-                                          std::to_string(unsorted.size() - shown) +
-                                          std::string(kMoreAfter));
+    m.message += '\n' + entries[i].path + between + entries[i].reason;
+  if (entries.size() > shown) {
+    m.message += '\n' + native_text(std::string(kMoreBefore) +
+                                    std::to_string(entries.size() - shown) +
+                                    std::string(more_after));
   }
 
-  // How many files each reason kept back, in the order the reasons first occur.
   std::vector<std::pair<const std::string*, std::size_t>> counts;
   std::unordered_map<std::string_view, std::size_t> slot;
-  for (const Unsorted& u : unsorted) {
+  for (const Unsorted& u : entries) {
     const auto [at, fresh] = slot.try_emplace(u.reason, counts.size());
     if (fresh) counts.push_back({&u.reason, 0});
     ++counts[at->second].second;
   }
-  const std::string before = native_text(kCountBefore), after = native_text(kCountAfter);
+  const std::string before = native_text(kCountBefore), after = native_text(count_after);
   for (const auto& [reason, n] : counts)
-    closing.details += *reason + before + std::to_string(n) + after + '\n';
-  closing.details += '\n';
-  for (const Unsorted& u : unsorted) closing.details += u.path + between + u.reason + '\n';
-  closing.details.pop_back();
-  return closing;
+    m.details += *reason + before + std::to_string(n) + after + '\n';
+  m.details += '\n';
+  for (const Unsorted& u : entries) m.details += u.path + between + u.reason + '\n';
+  m.details.pop_back();
+  return m;
+}
+
+}  // namespace
+
+ClosingMessage closing_message(const std::vector<Unsorted>& unsorted) {
+  return named_entries(closing_headline(unsorted.size()), unsorted, kMoreAfter, kCountAfter);
+}
+
+ClosingMessage scan_message(std::size_t listed, const std::vector<Unsorted>& unread) {
+  std::string headline = native_text(std::string(kScanUnreadBefore) + std::to_string(listed) +
+                                     std::string(kScanUnreadMiddle) +
+                                     std::to_string(unread.size()) +
+                                     std::string(kScanUnreadAfter));
+  return named_entries(std::move(headline), unread, kMoreFoldersAfter, kFolderCountAfter);
 }
 
 std::string reason_words(const Reason& reason, const FileSystem& fs) {

@@ -30,6 +30,11 @@ std::string closing_headline(std::size_t left);
 // file. Its size grows with the number of files only in the details.
 ClosingMessage closing_message(const std::vector<Unsorted>& unsorted);
 
+// The message after a listing that found `listed` files and could not read the folders in
+// `unread` (in the order met): how many of each, then the same form as the closing message, with
+// folders counted where it counts files.
+ClosingMessage scan_message(std::size_t listed, const std::vector<Unsorted>& unread);
+
 // Why a file was not sorted, in words: the program's own for the reasons it knows, the system's
 // for the rest (`fs` gives them).
 std::string reason_words(const Reason& reason, const FileSystem& fs);

@@ -2,10 +2,11 @@
 
 namespace orvane {
 
-std::string search_start(FileSystem& fs, const std::string& pattern, std::uint32_t mask,
+std::string search_start(FileSystem& fs, const std::string& folder, std::uint32_t mask,
                          SearchHandle& handle) {
   handle.open.reset();
-  handle.open = fs.open_search(pattern);
+  handle.failure = {};
+  handle.open = fs.open_listing(folder, handle.failure);
   return search_next(mask, handle);
 }
 
@@ -16,6 +17,7 @@ std::string search_next(std::uint32_t mask, SearchHandle& handle) {
     // An empty name could not be told from the end of the search; no system delivers one.
     if ((handle.attributes & mask) != 0 && !name.empty()) return name;
   }
+  handle.failure = handle.open->failure();
   handle.open.reset();
   handle.attributes = 0;
   return {};

@@ -125,7 +125,10 @@ class Moved {
     if (it == moved_.end()) return false;
     // The key only points at a candidate: the two paths must lead to one file, or to none.
     const auto now = fs_.identity(item);
-    if (!now) return fs_.attributes(item) == attr::kInvalid;
+    if (!now) {
+      Reason unread;
+      return fs_.attributes(item, unread) == attr::kInvalid;
+    }
     return now == fs_.identity(ui.item_text(控件::列表框1, it->second));
   }
 

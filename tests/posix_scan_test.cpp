@@ -4,14 +4,18 @@
 #include <sys/un.h>
 #include <unistd.h>
 
+#include <fcntl.h>
+#include <limits.h>
+
 #include <algorithm>
+#include <cstdio>
 #include <map>
 
 #include "platform/file_system_posix.h"
 #include "sorting/entry_search.h"
 #include "sorting/scan.h"
-#include "tests/posix_test_support.h"
-#include "tests/scan_support.h"
+#include "testing/support_posix.h"
+#include "testing/scan_support.h"
 
 namespace orvane {
 namespace {
@@ -52,7 +56,7 @@ TEST_F(Tree, AttributeWordsDeliveredWithTheEntries) {
   PosixFileSystem fs;
   SearchHandle h;
   std::map<std::string, std::uint32_t> words;
-  for (std::string name = search_start(fs, fs.child(src, std::string(kEveryEntry)), 0xFFFFFFFF, h); !name.empty();
+  for (std::string name = search_start(fs, src, 0xFFFFFFFF, h); !name.empty();
        name = search_next(0xFFFFFFFF, h))
     words[name] = h.attributes;
   const std::map<std::string, std::uint32_t> expected = {
@@ -82,15 +86,22 @@ TEST_F(Tree, AnsweringFromTheEntryGivesWhatStatGives) {
   PosixFileSystem fs;
   SearchHandle h;
   int compared = 0;
-  for (std::string name = search_start(fs, fs.child(src, std::string(kEveryEntry)), attr::kListed, h); !name.empty();
+  for (std::string name = search_start(fs, src, attr::kListed, h); !name.empty();
        name = search_next(attr::kListed, h)) {
     const std::string path = fs.child(src, name);
-    EXPECT_EQ(fs.attributes(path), PosixFileSystem::stat_attributes(path)) << name;
+    Reason from_entry, from_stat;
+    EXPECT_EQ(fs.attributes(path, from_entry), PosixFileSystem::stat_attributes(path, from_stat))
+        << name;
+    EXPECT_EQ(from_entry, from_stat) << name;
     ++compared;
   }
   EXPECT_EQ(compared, 8);
-  EXPECT_EQ(PosixFileSystem::stat_attributes(src + "/dangling"), attr::kInvalid);
-  EXPECT_EQ(PosixFileSystem::stat_attributes(src + "/" + std::string(5000, 'x')), attr::kInvalid);
+  Reason dangling, too_long;
+  EXPECT_EQ(PosixFileSystem::stat_attributes(src + "/dangling", dangling), attr::kInvalid);
+  EXPECT_EQ(dangling, Why::kSourceGone);
+  EXPECT_EQ(PosixFileSystem::stat_attributes(src + "/" + std::string(5000, 'x'), too_long),
+            attr::kInvalid);
+  EXPECT_EQ(too_long, Why::kPathTooLong);
 }
 
 TEST(PosixScan, LinkLoopsEndAndEachFileIsListedOnceUnderItsRealPath) {
@@ -126,18 +137,88 @@ TEST(PosixScan, NamesKeepTheirExactBytes) {
   EXPECT_EQ(got, expected);
 }
 
-TEST(PosixScan, UnreadableFolderIsSkippedAndItsSiblingsListed) {
+// A path of more than PATH_MAX bytes, made one folder at a time below `base`, with the file
+// "deep.txt" at its bottom. Returns the first folder on the way whose path no longer fits.
+std::string make_deeper_than_path_max(const std::string& base) {
+  testing::make_dirs(base);
+  std::string path = base;
+  const std::string step = "/" + std::string(200, 'd');
+  int fd = ::open(base.c_str(), O_RDONLY | O_DIRECTORY);
+  std::string last_fitting;
+  while (path.size() <= PATH_MAX + step.size()) {
+    if (path.size() + step.size() < PATH_MAX) last_fitting = path + step;
+    EXPECT_EQ(::mkdirat(fd, step.c_str() + 1, 0755), 0);
+    const int down = ::openat(fd, step.c_str() + 1, O_RDONLY | O_DIRECTORY);
+    ::close(fd);
+    fd = down;
+    path += step;
+  }
+  const int file = ::openat(fd, "deep.txt", O_WRONLY | O_CREAT, 0644);
+  ::close(file);
+  ::close(fd);
+  return last_fitting + step;
+}
+
+// Without the privilege to read everything (the tests run as root), each thing that cannot be
+// read is named with why, nothing below it is listed, and the rest of the tree is; once it can be
+// read again, a new scan lists it.
+TEST(PosixScan, WhatCannotBeReadIsNamedWithWhyAndListedOnceReadable) {
   TempDir dir;
-  testing::make_dirs(dir / "a_locked");
-  testing::make_dirs(dir / "b_open");
-  testing::write_file(dir / "a_locked/secret", "");
-  testing::write_file(dir / "b_open/visible", "");
-  ::chmod(dir.path().c_str(), 0755);
-  ::chmod((dir / "a_locked").c_str(), 0);
   const std::string root = dir.path();
+  ::chmod(root.c_str(), 0755);
+  testing::write_file(dir / "top.txt", "");
+  struct Case {
+    const char* what;
+    std::string path;  // what the scan names
+    Why why;
+  };
+  testing::make_dirs(dir / "locked");
+  testing::write_file(dir / "locked/secret.txt", "");
+  ::chmod((dir / "locked").c_str(), 0);
+  testing::make_dirs(dir / "no_read");
+  testing::write_file(dir / "no_read/hidden.txt", "");
+  ::chmod((dir / "no_read").c_str(), 0311);
+  ASSERT_EQ(::symlink("nowhere", (dir / "dangling").c_str()), 0);
+  ASSERT_EQ(::symlink("loop", (dir / "loop").c_str()), 0);
+  const std::string too_long = make_deeper_than_path_max(dir / "deep");
+  const std::vector<Case> cases = {
+      {"a folder without any permission", dir / "locked", Why::kNoPermission},
+      {"a folder that may be entered but not read", dir / "no_read", Why::kNoPermission},
+      {"a link that leads nowhere", dir / "dangling", Why::kSourceGone},
+      {"a link that leads to itself", dir / "loop", Why::kSystem},
+      {"a folder past the path limit", too_long, Why::kPathTooLong},
+  };
+  const bool named_all = testing::as_unprivileged_user([&] {
+    PosixFileSystem fs;
+    std::vector<std::string> listed;
+    const std::vector<Unread> unread =
+        列出文件(root, fs, [&](const std::string& p) { listed.push_back(p); });
+    bool ok = listed == std::vector<std::string>{root + "/top.txt"};
+    if (!ok) std::fprintf(stderr, "listed %zu paths, not top.txt alone\n", listed.size());
+    for (const Case& c : cases) {
+      const auto at = std::find_if(unread.begin(), unread.end(),
+                                   [&](const Unread& u) { return u.path == c.path; });
+      if (at == unread.end() || at->reason.why != c.why || at->reason.error == 0) {
+        std::fprintf(stderr, "not named as expected: %s\n", c.what);
+        ok = false;
+      }
+    }
+    if (unread.size() != cases.size()) {
+      std::fprintf(stderr, "%zu named, %zu expected\n", unread.size(), cases.size());
+      ok = false;
+    }
+    return ok;
+  });
+  EXPECT_TRUE(named_all);
+
+  ::chmod((dir / "locked").c_str(), 0755);
+  ::chmod((dir / "no_read").c_str(), 0755);
   EXPECT_TRUE(testing::as_unprivileged_user([&] {
     PosixFileSystem fs;
-    return scan(fs, root) == std::vector<std::string>{root + "/b_open/visible"};
+    std::vector<std::string> listed;
+    列出文件(root, fs, [&](const std::string& p) { listed.push_back(p); });
+    return std::count(listed.begin(), listed.end(), root + "/locked/secret.txt") == 1 &&
+           std::count(listed.begin(), listed.end(), root + "/no_read/hidden.txt") == 1;
   }));
 }
 
@@ -149,9 +230,11 @@ TEST(PosixScan, RootFolderGivesSingleSeparators) {
   EXPECT_EQ(fs.source_folder_form("/ab"), "/ab");
   SearchHandle h;
   bool saw_etc = false;
-  for (std::string n = search_start(fs, fs.child("/", std::string(kEveryEntry)), attr::kListed, h); !n.empty();
-       n = search_next(attr::kListed, h))
-    saw_etc |= n == "etc" && (fs.attributes(fs.child("/", n)) & attr::kDirectory);
+  for (std::string n = search_start(fs, "/", attr::kListed, h); !n.empty();
+       n = search_next(attr::kListed, h)) {
+    Reason why;
+    saw_etc |= n == "etc" && (fs.attributes(fs.child("/", n), why) & attr::kDirectory);
+  }
   EXPECT_TRUE(saw_etc);
 }
 

@@ -18,9 +18,9 @@
 #include "platform/file_system_posix.h"
 #include "platform/path_rules.h"
 #include "sorting/run.h"
-#include "tests/closing_message.h"
-#include "tests/fake_controls.h"
-#include "tests/posix_test_support.h"
+#include "testing/closing_message.h"
+#include "testing/fake_controls.h"
+#include "testing/support_posix.h"
 #include "window/contract/texts.h"
 
 namespace orvane {

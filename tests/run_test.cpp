@@ -1,9 +1,9 @@
 #include <gtest/gtest.h>
 
 #include "sorting/run.h"
-#include "tests/closing_message.h"
-#include "tests/fake_controls.h"
-#include "tests/fake_file_system.h"
+#include "testing/closing_message.h"
+#include "testing/fake_controls.h"
+#include "testing/fake_file_system.h"
 #include "window/contract/texts.h"
 
 namespace orvane {

@@ -5,7 +5,7 @@
 #include <vector>
 
 #include "platform/path_rules.h"
-#include "tests/extension_cases.h"
+#include "testing/extension_cases.h"
 #include "window/contract/controls.h"
 
 namespace orvane {

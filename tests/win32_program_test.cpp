@@ -14,7 +14,8 @@
 #include <vector>
 
 #include "platform/file_system_win32.h"
-#include "tests/win32_test_support.h"
+#include "platform/file_system_wrapper.h"
+#include "testing/support_win32.h"
 #include "window/contract/texts.h"
 #include "window/win32/main_window_win32.h"
 #include "platform/wide_text_win32.h"
@@ -171,37 +172,15 @@ TEST(Win32MessageBox, TheMessageWithItsDetailsCollapsedAndTheProgramDisabled) {
 
 // A file system whose copies take a while, so that a run lasts well past the 5 s after which
 // Windows takes a window that does not look at its queue for hung.
-class SlowFileSystem final : public FileSystem {
+class SlowFileSystem final : public FileSystemWrapper {
  public:
+  SlowFileSystem() : FileSystemWrapper(real_) {}
   std::atomic<int> copies{0};
-  char separator() const override { return real_.separator(); }
-  bool is_lead_byte(unsigned char b) const override { return real_.is_lead_byte(b); }
-  std::string source_folder_form(const std::string& p) const override {
-    return real_.source_folder_form(p);
-  }
-  std::string child(const std::string& f, const std::string& n) const override {
-    return real_.child(f, n);
-  }
-  std::size_t extension_start(const std::string& item) override {
-    return real_.extension_start(item);
-  }
-  std::unique_ptr<DirectorySearch> open_search(const std::string& p) override {
-    return real_.open_search(p);
-  }
-  std::uint32_t attributes(const std::string& p) override { return real_.attributes(p); }
-  std::optional<FileId> identity(const std::string& p) override { return real_.identity(p); }
-  std::string case_key(const std::string& p) const override { return real_.case_key(p); }
-  Reason create_folder(const std::string& p) override { return real_.create_folder(p); }
   Outcome copy_file(const std::string& from, const std::string& to) override {
     ::Sleep(200);
     ++copies;
     return real_.copy_file(from, to);
   }
-  Outcome move_file(const std::string& from, const std::string& to) override {
-    return real_.move_file(from, to);
-  }
-  std::vector<KeptSource> finish_moves() override { return real_.finish_moves(); }
-  std::string system_message(int error) const override { return real_.system_message(error); }
 
  private:
   Win32FileSystem real_;

@@ -22,9 +22,9 @@
 
 #include "platform/file_system_posix.h"
 #include "sorting/run.h"
-#include "tests/fake_controls.h"
-#include "tests/posix_test_support.h"
-#include "tests/reliability/sorted_tree.h"
+#include "testing/fake_controls.h"
+#include "testing/support_posix.h"
+#include "testing/sorted_tree_posix.h"
 #include "window/contract/texts.h"
 
 #ifndef __NR_fchmodat2

@@ -19,11 +19,11 @@
 
 #include "platform/file_system_posix.h"
 #include "sorting/run.h"
-#include "tests/closing_message.h"
-#include "tests/fake_controls.h"
-#include "tests/filesystems/volumes.h"
-#include "tests/posix_test_support.h"
-#include "tests/reliability/faulty_file_system.h"
+#include "testing/closing_message.h"
+#include "testing/fake_controls.h"
+#include "testing/volumes_posix.h"
+#include "testing/support_posix.h"
+#include "testing/faulty_file_system_posix.h"
 #include "window/contract/texts.h"
 
 namespace orvane {

@@ -22,12 +22,12 @@
 #include "platform/file_system_posix.h"
 #include "platform/path_rules.h"
 #include "sorting/run.h"
-#include "tests/closing_message.h"
-#include "tests/fake_controls.h"
-#include "tests/filesystems/volumes.h"
-#include "tests/posix_test_support.h"
-#include "tests/reliability/sorted_tree.h"
-#include "tests/scan_support.h"
+#include "testing/closing_message.h"
+#include "testing/fake_controls.h"
+#include "testing/volumes_posix.h"
+#include "testing/support_posix.h"
+#include "testing/sorted_tree_posix.h"
+#include "testing/scan_support.h"
 #include "window/contract/texts.h"
 
 namespace orvane {

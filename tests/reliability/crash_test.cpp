@@ -14,10 +14,10 @@
 
 #include "platform/file_system_posix.h"
 #include "sorting/run.h"
-#include "tests/closing_message.h"
-#include "tests/fake_controls.h"
-#include "tests/reliability/killed_runs.h"
-#include "tests/reliability/sorted_tree.h"
+#include "testing/closing_message.h"
+#include "testing/fake_controls.h"
+#include "testing/killed_runs_posix.h"
+#include "testing/sorted_tree_posix.h"
 #include "window/contract/texts.h"
 
 namespace orvane {

@@ -18,11 +18,11 @@
 #include "platform/file_system_posix.h"
 #include "sorting/run.h"
 #include "sorting/scan.h"
-#include "tests/closing_message.h"
-#include "tests/fake_controls.h"
-#include "tests/reliability/faulty_file_system.h"
-#include "tests/reliability/sorted_tree.h"
-#include "tests/scan_support.h"
+#include "testing/closing_message.h"
+#include "testing/fake_controls.h"
+#include "testing/faulty_file_system_posix.h"
+#include "testing/sorted_tree_posix.h"
+#include "testing/scan_support.h"
 #include "window/contract/texts.h"
 
 namespace orvane {

@@ -16,8 +16,8 @@
 
 #include "platform/file_system_posix.h"
 #include "sorting/run.h"
-#include "tests/closing_message.h"
-#include "tests/fake_controls.h"
+#include "testing/closing_message.h"
+#include "testing/fake_controls.h"
 #include "window/contract/texts.h"
 
 int main(int argc, char** argv) {

@@ -14,6 +14,11 @@ inline constexpr std::string_view kMessageDone = "恭喜您，分类完成";
 // The closing message when some files were not sorted: before and after their count in digits.
 inline constexpr std::string_view kMessageSomeLeftBefore = "分类完成，但有 ";
 inline constexpr std::string_view kMessageSomeLeftAfter = " 个文件未能复制或移动，它们仍在原处。";
+// After a listing in which some folders could not be read: how many files were listed, and how
+// many folders could not be read, each count in digits between these.
+inline constexpr std::string_view kScanUnreadBefore = "已列出 ";
+inline constexpr std::string_view kScanUnreadMiddle = " 个文件，但有 ";
+inline constexpr std::string_view kScanUnreadAfter = " 个文件夹未能读取，其中的文件未列出。";
 inline constexpr std::string_view kMessageTitle = "信息：";
 // The buttons of the Windows message box that has details (Qt's box brings its own, in the
 // desktop's language): the one that shows or hides the details (Alt+D), and OK.
@@ -27,10 +32,12 @@ inline constexpr std::string_view kBetweenPathAndReason = " — ";
 inline constexpr std::size_t kListedInMessage = 10;
 inline constexpr std::string_view kMoreBefore = "……另有 ";
 inline constexpr std::string_view kMoreAfter = " 个文件未列出。";
+inline constexpr std::string_view kMoreFoldersAfter = " 个文件夹未列出。";
 // The details area opens with one line per reason: the reason, and between these how many files
 // it kept back; then, after an empty line, every file as in the message.
 inline constexpr std::string_view kCountBefore = "（";
 inline constexpr std::string_view kCountAfter = " 个文件）";
+inline constexpr std::string_view kFolderCountAfter = " 个文件夹）";
 
 // Why a file was not sorted. A folder that could not be made names the folder, then says why.
 inline constexpr std::string_view kFolderNotMadeBefore = "无法建立文件夹“";

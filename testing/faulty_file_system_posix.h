@@ -22,13 +22,14 @@
 #include <vector>
 
 #include "platform/file_system.h"
-#include "tests/posix_test_support.h"
+#include "platform/file_system_wrapper.h"
+#include "testing/support_posix.h"
 
 namespace orvane::testing {
 
 enum class Op {
-  open_search,
-  next,  // DirectorySearch::next of any search opened through this layer
+  open_listing,
+  next,  // FolderListing::next of any listing opened through this layer
   attributes,
   identity,
   create_folder,
@@ -39,8 +40,8 @@ enum class Op {
 
 inline const char* op_name(Op op) {
   switch (op) {
-    case Op::open_search:
-      return "OpenSearch";
+    case Op::open_listing:
+      return "OpenListing";
     case Op::next:
       return "Next";
     case Op::attributes:
@@ -65,9 +66,9 @@ enum class Fault {
   source_removed,  // copy_file / move_file: the source is removed, then the call runs
 };
 
-class FaultyFileSystem : public FileSystem {
+class FaultyFileSystem : public FileSystemWrapper {
  public:
-  explicit FaultyFileSystem(FileSystem& real) : real_(real) {}
+  explicit FaultyFileSystem(FileSystem& real) : FileSystemWrapper(real), real_(real) {}
 
   // Strikes the k-th call of `op` (counting from 1), or with `onwards` every call from it.
   void fail(Op op, int k, Fault how = Fault::refuse, rlim_t limit = 0, bool onwards = false) {
@@ -82,28 +83,22 @@ class FaultyFileSystem : public FileSystem {
   int struck() const { return struck_; }
   int struck_failures() const { return struck_failures_; }
 
-  // --- FileSystem -----------------------------------------------------------------------------
-  char separator() const override { return real_.separator(); }
-  bool is_lead_byte(unsigned char b) const override { return real_.is_lead_byte(b); }
-  std::string source_folder_form(const std::string& picked) const override {
-    return real_.source_folder_form(picked);
+  // --- FileSystem: the calls a fault can strike ---------------------------------------------
+  std::unique_ptr<FolderListing> open_listing(const std::string& folder, Reason& why) override {
+    if (strike(Op::open_listing)) {
+      why = {Why::kSystem, EIO};
+      return nullptr;
+    }
+    auto listing = real_.open_listing(folder, why);
+    if (!listing) return nullptr;
+    return std::make_unique<Listing>(*this, std::move(listing));
   }
-  std::string child(const std::string& folder, const std::string& name) const override {
-    return real_.child(folder, name);
-  }
-  std::size_t extension_start(const std::string& item) override {
-    return real_.extension_start(item);
-  }
-
-  std::unique_ptr<DirectorySearch> open_search(const std::string& pattern) override {
-    if (strike(Op::open_search)) return nullptr;
-    auto search = real_.open_search(pattern);
-    if (!search) return nullptr;
-    return std::make_unique<Search>(*this, std::move(search));
-  }
-  std::uint32_t attributes(const std::string& path) override {
-    if (strike(Op::attributes)) return attr::kInvalid;
-    return real_.attributes(path);
+  std::uint32_t attributes(const std::string& path, Reason& why) override {
+    if (strike(Op::attributes)) {
+      why = {Why::kSystem, EIO};
+      return attr::kInvalid;
+    }
+    return real_.attributes(path, why);
   }
   std::optional<FileId> identity(const std::string& path) override {
     if (strike(Op::identity)) return std::nullopt;
@@ -113,7 +108,6 @@ class FaultyFileSystem : public FileSystem {
     if (strike(Op::create_folder)) return {Why::kSystem, EIO};
     return real_.create_folder(path);
   }
-  std::string case_key(const std::string& path) const override { return real_.case_key(path); }
   Outcome copy_file(const std::string& from, const std::string& to) override {
     const Rule* rule = strike(Op::copy_file);
     if (!rule) return real_.copy_file(from, to);
@@ -130,7 +124,6 @@ class FaultyFileSystem : public FileSystem {
     if (strike(Op::finish_moves)) return {};
     return real_.finish_moves();
   }
-  std::string system_message(int error) const override { return real_.system_message(error); }
 
  private:
   struct Rule {
@@ -141,18 +134,25 @@ class FaultyFileSystem : public FileSystem {
     rlim_t limit;
   };
 
-  class Search final : public DirectorySearch {
+  class Listing final : public FolderListing {
    public:
-    Search(FaultyFileSystem& owner, std::unique_ptr<DirectorySearch> real)
+    Listing(FaultyFileSystem& owner, std::unique_ptr<FolderListing> real)
         : owner_(owner), real_(std::move(real)) {}
     bool next(std::string& name, std::uint32_t& attributes) override {
-      if (owner_.strike(Op::next)) return false;
+      if (owner_.strike(Op::next)) {
+        struck_ = true;
+        return false;
+      }
       return real_->next(name, attributes);
+    }
+    Reason failure() const override {
+      return struck_ ? Reason{Why::kSystem, EIO} : real_->failure();
     }
 
    private:
     FaultyFileSystem& owner_;
-    std::unique_ptr<DirectorySearch> real_;
+    std::unique_ptr<FolderListing> real_;
+    bool struck_ = false;
   };
 
   template <typename Call>

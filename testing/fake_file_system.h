@@ -52,8 +52,19 @@ class FakeFileSystem : public FileSystem {
   void other_spelling(const std::string& other, const std::string& path) {
     spellings_[key(other)] = path;
   }
-  void fail_search(const std::string& folder) { failing_searches_.insert(key(folder)); }
-  void fail_attributes(const std::string& path) { failing_attributes_.insert(key(path)); }
+  // The folder cannot be listed, for `why`.
+  void fail_search(const std::string& folder, Reason why = {Why::kNoPermission, kAccessDenied}) {
+    failing_searches_[key(folder)] = why;
+  }
+  // The folder's listing breaks off, for `why`, after its first `delivered` entries.
+  void break_search(const std::string& folder, std::size_t delivered,
+                    Reason why = {Why::kSystem, kIoError}) {
+    breaking_searches_[key(folder)] = {delivered, why};
+  }
+  // The attribute query of `path` fails, for `why`.
+  void fail_attributes(const std::string& path, Reason why = {Why::kSourceGone, kNotFound}) {
+    failing_attributes_[key(path)] = why;
+  }
   // Copies (and moves) to `target` fail, for `why`.
   void fail_copy_to(const std::string& target, Reason why = {Why::kSystem, kIoError}) {
     failing_copies_[key(target)] = why;
@@ -67,6 +78,7 @@ class FakeFileSystem : public FileSystem {
   // The error numbers the fake reports, and the words it has for them.
   static constexpr int kNotFound = 2;
   static constexpr int kIoError = 5;
+  static constexpr int kAccessDenied = 13;
 
   // --- What the test reads back -------------------------------------------------------------
   bool exists(const std::string& path) const { return resolve(path) != nullptr; }
@@ -100,26 +112,39 @@ class FakeFileSystem : public FileSystem {
         o_.gbk ? +[](unsigned char b) { return b >= 0x81 && b <= 0xFE; } : no_lead_bytes);
   }
 
-  std::unique_ptr<DirectorySearch> open_search(const std::string& pattern) override {
-    const std::string suffix = std::string(1, o_.separator) + std::string(kEveryEntry);
-    if (pattern.size() < suffix.size() ||
-        pattern.compare(pattern.size() - suffix.size(), suffix.size(), suffix) != 0)
+  std::unique_ptr<FolderListing> open_listing(const std::string& folder, Reason& why) override {
+    if (const auto f = failing_searches_.find(key(folder)); f != failing_searches_.end()) {
+      why = f->second;
       return nullptr;
-    const std::string folder = pattern.substr(0, pattern.size() - suffix.size());
-    if (failing_searches_.count(key(folder))) return nullptr;
+    }
     const Node* n = resolve(folder);
-    if (!n || n->kind != Kind::folder) return nullptr;
+    if (!n || n->kind != Kind::folder) {
+      why = {Why::kSourceGone, kNotFound};
+      return nullptr;
+    }
     ++searches_opened_;
-    return std::make_unique<Search>(*this, n->entries);
+    std::vector<Entry> entries = n->entries;
+    Reason breaks;
+    if (const auto b = breaking_searches_.find(key(folder)); b != breaking_searches_.end()) {
+      entries.resize(std::min(entries.size(), b->second.first));
+      breaks = b->second.second;
+    }
+    return std::make_unique<Search>(*this, std::move(entries), breaks);
   }
 
-  std::uint32_t attributes(const std::string& path) override {
+  std::uint32_t attributes(const std::string& path, Reason& why) override {
     ++attribute_queries_;
-    if (failing_attributes_.count(key(path))) return attr::kInvalid;
+    if (const auto f = failing_attributes_.find(key(path)); f != failing_attributes_.end()) {
+      why = f->second;
+      return attr::kInvalid;
+    }
     const std::string last = last_component(path);
     if (last == "." || last == "..") return attr::kDirectory;
     const Node* n = resolve(path);
-    if (!n) return attr::kInvalid;
+    if (!n) {
+      why = {Why::kSourceGone, kNotFound};
+      return attr::kInvalid;
+    }
     if (n->kind == Kind::folder) return attr::kDirectory;
     return n->delivered & attr::kListed & ~attr::kDirectory;
   }
@@ -208,23 +233,29 @@ class FakeFileSystem : public FileSystem {
     std::vector<Entry> entries;  // folder, in delivery order
   };
 
-  class Search final : public DirectorySearch {
+  class Search final : public FolderListing {
    public:
-    Search(FakeFileSystem& fs, std::vector<Entry> entries) : fs_(fs), entries_(std::move(entries)) {
+    Search(FakeFileSystem& fs, std::vector<Entry> entries, Reason breaks)
+        : fs_(fs), entries_(std::move(entries)), breaks_(breaks) {
       fs_.most_open_searches_ = std::max(fs_.most_open_searches_, ++fs_.open_searches_);
     }
     ~Search() override { --fs_.open_searches_; }
     bool next(std::string& name, std::uint32_t& attributes) override {
-      if (at_ >= entries_.size()) return false;
+      if (at_ >= entries_.size()) {
+        failure_ = breaks_;
+        return false;
+      }
       name = entries_[at_].name;
       attributes = entries_[at_].delivered;
       ++at_;
       return true;
     }
+    Reason failure() const override { return failure_; }
 
    private:
     FakeFileSystem& fs_;
     std::vector<Entry> entries_;
+    Reason breaks_, failure_;
     std::size_t at_ = 0;
   };
 
@@ -343,7 +374,8 @@ class FakeFileSystem : public FileSystem {
   std::map<std::string, Node> nodes_;
   std::map<std::string, std::string> spellings_;
   static constexpr int kExists = 17;
-  std::set<std::string> failing_searches_, failing_attributes_;
+  std::map<std::string, Reason> failing_searches_, failing_attributes_;
+  std::map<std::string, std::pair<std::size_t, Reason>> breaking_searches_;
   std::map<std::string, Reason> failing_copies_, kept_on_move_;
   std::vector<KeptSource> pending_kept_;
   std::uint64_t next_id_ = 0;

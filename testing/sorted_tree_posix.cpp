@@ -1,4 +1,4 @@
-#include "tests/reliability/sorted_tree.h"
+#include "testing/sorted_tree_posix.h"
 
 #include <sys/stat.h>
 #include <unistd.h>
