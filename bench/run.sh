@@ -83,17 +83,17 @@ fi
 source "$here/common.sh"
 bench_programs run.sh "$repo" "$build" "$build_first"
 
-# The batch sizes of moves across file systems, as platform/file_system_posix.h defines them: the
-# report's prose (and limits.md) names them from here, so that it follows the header.
-posix_header="$repo/platform/file_system_posix.h"
-# posix_constant NAME: the value of PosixFileSystem::NAME (a number, or "std::uint64_t{N} << S").
-posix_constant() {
+# The batch sizes of moves across file systems, as platform/moved_sources_linux.h defines them:
+# the report's prose (and limits.md) names them from here, so that it follows the header.
+batch_header="$repo/platform/moved_sources_linux.h"
+# batch_constant NAME: the value of MovedSources::NAME (a number, or "std::uint64_t{N} << S").
+batch_constant() {
   local expr
-  expr=$(sed -n "s/^ *static constexpr [a-z:_0-9]* $1 = \(.*\);.*/\1/p" "$posix_header")
+  expr=$(sed -n "s/^ *static constexpr [a-z:_0-9]* $1 = \(.*\);.*/\1/p" "$batch_header")
   expr=${expr//std::uint64_t\{/(}
   expr=${expr//\}/)}
   if [[ -z $expr || $expr == *[!0-9\ \(\)\<]* ]]; then
-    echo "run.sh: cannot read $1 from $posix_header" >&2
+    echo "run.sh: cannot read $1 from $batch_header" >&2
     exit 1
   fi
   echo $((expr))
@@ -105,9 +105,9 @@ binary_size() {  # BYTES: "2 GiB", "512 MiB" or the bytes
   elif ((b % (1 << 20) == 0)); then echo "$((b >> 20)) MiB"
   else echo "$(thousands "$b") bytes"; fi
 }
-batch_files=$(posix_constant kBatchFiles)
-batch_bytes=$(posix_constant kBatchBytes)
-batch_open_copies=$(posix_constant kBatchOpenCopies)
+batch_files=$(batch_constant kBatchFiles)
+batch_bytes=$(batch_constant kBatchBytes)
+batch_open_copies=$(batch_constant kBatchOpenCopies)
 batch_files=$(thousands "$batch_files")
 batch_bytes=$(binary_size "$batch_bytes")
 batch_open_copies=$(thousands "$batch_open_copies")
@@ -571,8 +571,9 @@ if [[ -n $last_command && $last_command == "$command" ]]; then
       gsub(/^ +| +$/, "", m); gsub(/^ +| +$/, "", b); gsub(/[* ]/, "", r)
       print m "|" b "\t" r }' <<< "$last_report")
 fi
-# How much worse a median ratio may get against the last report before it is marked: 10 %.
-worse_limit=1.10
+# How much worse a median ratio may get against the last report before it is marked.
+worse_percent=10
+worse_limit=$(calc %.2f "1 + $worse_percent / 100")
 worse_rows=()
 worse_lines=()
 
@@ -662,9 +663,9 @@ echo
 if ((${#last_ratio[@]} == 0)); then
   echo "Not compared with the last report (made by \`${last_command:-nothing}\`, this run by \`$command\`)"
 elif ((${#worse_lines[@]} == 0)); then
-  echo "Against the last report (Orvane $last_orvane): no median ratio is more than 10 % worse"
+  echo "Against the last report (Orvane $last_orvane): no median ratio is more than $worse_percent % worse"
 else
-  echo "Against the last report (Orvane $last_orvane): ${#worse_lines[@]} median ratios more than 10 % worse"
+  echo "Against the last report (Orvane $last_orvane): ${#worse_lines[@]} median ratios more than $worse_percent % worse"
   printf '%s\n' "${worse_lines[@]}"
 fi
 
@@ -708,13 +709,13 @@ mkdir -p "$(dirname "$out")"
     echo "this report by \`$command\`, whose figures are not the same measures."
   else
     echo "Each median ratio against the same one in the last report ($last_name: Orvane"
-    echo "$last_orvane, $last_date), in the column \"last report\". A ratio more than 10 % worse than"
-    echo "there (for MB/s: 10 % lower, Orvane's time against the baseline's as many per cent longer)"
+    echo "$last_orvane, $last_date), in the column \"last report\". A ratio more than $worse_percent % worse"
+    echo "than there (for MB/s: that much lower, Orvane's time against the baseline's that much longer)"
     echo "is marked. Nothing fails on it: the machine's load alone moves some figures by about as"
     echo "much, so it is for whoever commits this report to look into before they do."
     echo
     if ((${#worse_rows[@]} == 0)); then
-      echo "No median ratio is more than 10 % worse than in the last report."
+      echo "No median ratio is more than $worse_percent % worse than in the last report."
     else
       echo "| Measure | Baseline | last report | now | worse by |"
       echo "| --- | --- | ---: | ---: | ---: |"

@@ -37,7 +37,7 @@ function(orvane_layer target folder)
        ${ORVANE_SOURCE_ROOT}/${folder}/*.h)
   # The other system's implementation headers are not built here.
   if(WIN32)
-    list(FILTER headers EXCLUDE REGEX "_posix\\.h$")
+    list(FILTER headers EXCLUDE REGEX "_(posix|linux)\\.h$")
   else()
     list(FILTER headers EXCLUDE REGEX "_win32\\.h$")
   endif()

@@ -13,8 +13,10 @@ packages=(
   # The window as a screen reader reads it: the accessibility bus and its Python client.
   at-spi2-core python3-pyatspi
   g++-mingw-w64-x86-64-posix wine wine64 locales
-  clang-14 libclang-rt-14-dev
+  clang-14 libclang-rt-14-dev clang-format
   dpkg-dev desktop-file-utils appstream nsis lintian
+  # The README rendered as GitHub renders it, for its check.
+  cmark-gfm
   # The tests on real file systems: images made, mounted on loop devices or through FUSE.
   mount e2fsprogs btrfs-progs xfsprogs dosfstools fusefat exfatprogs exfat-fuse ntfs-3g fuse3
   # What the notes on the benchmarks (bench/limits.md) are measured with.

@@ -20,7 +20,7 @@
 #include <string>
 #include <vector>
 
-#include "platform/file_system_posix.h"
+#include "platform/file_system_linux.h"
 #include "sorting/run.h"
 #include "testing/fake_controls.h"
 #include "testing/support_posix.h"
@@ -152,7 +152,7 @@ TEST_P(ModeAndTimesRefused, CopiesAndMovesAreMadeWhole) {
   if (child == 0) {
     if (!refuse_mode_and_times()) ::_exit(kNoFilter);
     if (!refused_in(tree.dst)) ::_exit(kFilterNotInEffect);
-    PosixFileSystem fs;
+    LinuxFileSystem fs;
     testing::FakeControls ui;
     ui.captions[控件::标签2] = tree.dst;
     ui.items = tree.items();

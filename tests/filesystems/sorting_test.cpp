@@ -19,7 +19,7 @@
 #include <string>
 #include <vector>
 
-#include "platform/file_system_posix.h"
+#include "platform/file_system_linux.h"
 #include "platform/path_rules.h"
 #include "sorting/run.h"
 #include "testing/closing_message.h"
@@ -226,7 +226,7 @@ TEST_P(RealFileSystem, SortsWhatItCanAndLosesNothing) {
   ASSERT_TRUE(write_new(dst + "/" + kStandingPng, "keep"));
 
   // The scan lists the tree as written, and the run sorts the list.
-  PosixFileSystem fs;
+  LinuxFileSystem fs;
   std::vector<std::string> list = testing::scan(fs, src);
   std::vector<std::string> expected_list;
   for (const Item* item : items) expected_list.push_back(src + "/" + item->rel);

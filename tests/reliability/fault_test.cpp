@@ -6,7 +6,7 @@
 #include <tuple>
 #include <vector>
 
-#include "platform/file_system_posix.h"
+#include "platform/file_system_linux.h"
 #include "sorting/run.h"
 #include "testing/closing_message.h"
 #include "testing/fake_controls.h"
@@ -80,7 +80,7 @@ struct RunWithAFault : ::testing::TestWithParam<std::tuple<bool, bool, FaultCase
     ui.tick = moving() ? 1 : 0;
     int calls = 0;
     {
-      PosixFileSystem real;
+      LinuxFileSystem real;
       testing::FaultyFileSystem fs(real);
       if (k > 0) fs.fail(fault().op, k, fault().how, kWriteLimit);
       分类文件(ui, fs);

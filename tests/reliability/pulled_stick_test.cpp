@@ -27,7 +27,7 @@
 #include <string>
 #include <vector>
 
-#include "platform/file_system_posix.h"
+#include "platform/file_system_linux.h"
 #include "sorting/run.h"
 #include "testing/closing_message.h"
 #include "testing/fake_controls.h"
@@ -226,7 +226,7 @@ class Stick {
     }
     ui.tick = copying_ ? 0 : 1;
     {
-      PosixFileSystem fs;
+      LinuxFileSystem fs;
       分类文件(ui, fs);
     }
     EXPECT_EQ(testing::headlines(ui.messages), std::vector<std::string>{closing_headline(0)});
