@@ -1,4 +1,7 @@
-// The file-system layer over the Windows ANSI calls.
+// The file-system layer over the Windows wide calls. Paths and names are UTF-8, as everywhere in
+// the program; each path reaches the system in the extended-length form
+// (platform/long_path_win32.h), so no length limit applies short of the file system's own, and no
+// ANSI code page is involved.
 #pragma once
 
 #include <windows.h>
@@ -9,12 +12,6 @@
 #include "platform/file_system.h"
 
 namespace orvane {
-
-// What happens when a library function the program binds by name is missing: by default a fatal
-// message that names both, and the program ends.
-using MissingFunction = void (*)(const char* library, const char* function);
-FARPROC bind_function(const char* library, const char* function,
-                      MissingFunction on_missing = nullptr);
 
 class Win32FileSystem final : public FileSystem {
  public:
@@ -65,7 +62,7 @@ class Win32FileSystem final : public FileSystem {
 
   std::vector<PendingRemoval> pending_;
   std::vector<KeptSource> kept_sources_;  // moves since finish_moves() that kept their source
-  std::vector<char> buffer_;  // the copies' buffer, made at the first copy
+  std::vector<char> buffer_;              // the copies' buffer, made at the first copy
 };
 
 }  // namespace orvane

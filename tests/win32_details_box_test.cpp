@@ -71,7 +71,7 @@ int line_height(HFONT font) {
 // The details as the edit control holds them: every line ended by CRLF.
 std::wstring with_crlf(const std::string& details) {
   std::wstring lines;
-  for (const wchar_t c : wide_from(CP_ACP, details)) {
+  for (const wchar_t c : wide_from_utf8(details)) {
     if (c == L'\n') lines += L'\r';
     lines += c;
   }
@@ -81,8 +81,8 @@ std::wstring with_crlf(const std::string& details) {
 // The closing message of a run that left `files` files behind, as the run makes it: some with
 // long paths, for three reasons.
 ClosingMessage closing_message_for(int files) {
-  const std::string reasons[] = {native_text(kReasonNoSpace), native_text(kReasonReadOnlyTarget),
-                                 native_text(kReasonNoPermission)};
+  const std::string reasons[] = {std::string(kReasonNoSpace), std::string(kReasonReadOnlyTarget),
+                                 std::string(kReasonNoPermission)};
   std::string deep = "D:\\资料";
   for (int i = 0; i < 12; ++i) deep += "\\第" + std::to_string(i) + "层文件夹名字很长很长很长";
   std::vector<Unsorted> unsorted;
@@ -107,6 +107,17 @@ struct Win32DetailsBox : ::testing::Test {
   }
 
   HWND item(HWND box, int id) { return ::GetDlgItem(box, id); }
+
+  // Whether `condition` holds within 5 s, looked at every 20 ms: for what the box does in its own
+  // thread after a key or a click it was sent.
+  template <typename Condition>
+  static bool eventually(Condition condition) {
+    for (int i = 0; i < 250; ++i) {
+      if (condition()) return true;
+      ::Sleep(20);
+    }
+    return condition();
+  }
 
   // Opens the box through message_box and, once it shows, hands it to `look` on another thread;
   // closes it with OK afterwards where `look` left it open, so that no test is left waiting.
@@ -173,9 +184,9 @@ TEST_F(Win32DetailsBox, FiveThousandFilesFitTheScreenAndEveryLineIsThere) {
   const bool shown = with_box(closing, [&](HWND box) {
     EXPECT_EQ(window_text(box), L"信息：");
     EXPECT_FALSE(::IsWindowEnabled(window.window())) << "task-modal";
-    EXPECT_EQ(window_text(item(box, kDetailsBoxMessage)), wide_from(CP_ACP, closing.message));
-    EXPECT_EQ(window_text(item(box, kDetailsBoxToggle)), wide_from(CP_UTF8, kShowDetails));
-    EXPECT_EQ(window_text(item(box, IDOK)), wide_from(CP_UTF8, kOk));
+    EXPECT_EQ(window_text(item(box, kDetailsBoxMessage)), wide_from_utf8(closing.message));
+    EXPECT_EQ(window_text(item(box, kDetailsBoxToggle)), wide_from_utf8(kShowDetails));
+    EXPECT_EQ(window_text(item(box, IDOK)), wide_from_utf8(kOk));
     EXPECT_EQ(focus_of(thread), item(box, IDOK));
     const HWND details = item(box, kDetailsBoxText);
     EXPECT_EQ(::SendMessageW(details, EM_GETLINECOUNT, 0, 0), lines);
@@ -190,7 +201,7 @@ TEST_F(Win32DetailsBox, FiveThousandFilesFitTheScreenAndEveryLineIsThere) {
     ::SendMessageW(item(box, kDetailsBoxToggle), BM_CLICK, 0, 0);
     SCOPED_TRACE("details shown");
     expect_fits(box, true);
-    EXPECT_EQ(window_text(item(box, kDetailsBoxToggle)), wide_from(CP_UTF8, kHideDetails));
+    EXPECT_EQ(window_text(item(box, kDetailsBoxToggle)), wide_from_utf8(kHideDetails));
     // The vertical scroll bar runs through every line, the horizontal one past the widest.
     SCROLLINFO vertical{}, horizontal{};
     vertical.cbSize = horizontal.cbSize = sizeof(SCROLLINFO);
@@ -230,8 +241,7 @@ TEST_F(Win32DetailsBox, EnterAndEscCloseIt) {
       const HWND focus = focus_of(thread);
       EXPECT_EQ(focus, item(box, c.in_details ? kDetailsBoxText : IDOK));
       ::PostMessageW(focus, WM_KEYDOWN, c.key, 1);
-      for (int i = 0; i < 100 && ::IsWindow(box); ++i) ::Sleep(50);
-      closed = !::IsWindow(box);
+      closed = eventually([&] { return !::IsWindow(box); });
     });
     EXPECT_TRUE(shown);
     EXPECT_TRUE(closed);
@@ -257,7 +267,17 @@ TEST_F(Win32DetailsBox, CtrlAAndCtrlCCopyAllTheDetails) {
       ::keybd_event(key, 0, 0, 0);
       ::keybd_event(key, 0, KEYEVENTF_KEYUP, 0);
       ::keybd_event(VK_CONTROL, 0, KEYEVENTF_KEYUP, 0);
-      ::Sleep(300);
+    };
+    const auto clipboard = [] {
+      std::wstring text;
+      if (::OpenClipboard(nullptr)) {
+        if (const HANDLE data = ::GetClipboardData(CF_UNICODETEXT)) {
+          text = static_cast<const wchar_t*>(::GlobalLock(data));
+          ::GlobalUnlock(data);
+        }
+        ::CloseClipboard();
+      }
+      return text;
     };
     ::SendMessageW(item(box, kDetailsBoxToggle), BM_CLICK, 0, 0);
     ::SendMessageW(box, WM_NEXTDLGCTL, reinterpret_cast<WPARAM>(details), TRUE);
@@ -270,17 +290,12 @@ TEST_F(Win32DetailsBox, CtrlAAndCtrlCCopyAllTheDetails) {
       ::CloseClipboard();
     }
     ::SetForegroundWindow(box);
-    ::Sleep(200);
+    EXPECT_TRUE(eventually([&] { return ::GetForegroundWindow() == box; })) << "no foreground";
     press('A');
-    EXPECT_EQ(selection_end(), expected.size()) << "Ctrl+A";
+    EXPECT_TRUE(eventually([&] { return selection_end() == expected.size(); })) << "Ctrl+A";
     press('C');
-    if (::OpenClipboard(nullptr)) {
-      if (const HANDLE data = ::GetClipboardData(CF_UNICODETEXT)) {
-        copied = static_cast<const wchar_t*>(::GlobalLock(data));
-        ::GlobalUnlock(data);
-      }
-      ::CloseClipboard();
-    }
+    EXPECT_TRUE(eventually([&] { return !clipboard().empty(); })) << "Ctrl+C";
+    copied = clipboard();
   });
   EXPECT_TRUE(shown);
   EXPECT_TRUE(copied == expected) << copied.size() << " characters copied of " << expected.size();

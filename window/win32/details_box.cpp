@@ -128,9 +128,9 @@ std::wstring with_crlf(std::wstring_view text) {
 struct Box {
   std::wstring message;
   std::wstring details;  // with CRLF
-  std::wstring show_label = wide_from(CP_UTF8, kShowDetails);
-  std::wstring hide_label = wide_from(CP_UTF8, kHideDetails);
-  std::wstring ok_label = wide_from(CP_UTF8, kOk);
+  std::wstring show_label = wide_from_utf8(kShowDetails);
+  std::wstring hide_label = wide_from_utf8(kHideDetails);
+  std::wstring ok_label = wide_from_utf8(kOk);
   bool details_shown = false;
   int dpi = kTableDpi;
   WindowFont font;
@@ -334,9 +334,9 @@ INT_PTR CALLBACK box_proc(HWND box, UINT message, WPARAM wp, LPARAM lp) {
 void show_details_box(HINSTANCE instance, HWND owner, const std::string& message,
                       const std::string& details) {
   Box b;
-  b.message = wide_from(CP_ACP, message);
-  b.details = with_crlf(wide_from(CP_ACP, details));
-  DialogTemplate box(kBoxStyle, wide_from(CP_UTF8, kMessageTitle));
+  b.message = wide_from_utf8(message);
+  b.details = with_crlf(wide_from_utf8(details));
+  DialogTemplate box(kBoxStyle, wide_from_utf8(kMessageTitle));
   box.add(kDetailsBoxMessage, kStaticClass, kMessageStyle, 0, b.message);
   // The details go in once the box exists, rather than copied into the template as well.
   box.add(kDetailsBoxText, kEditClass, kDetailsStyle, WS_EX_CLIENTEDGE, L"");

@@ -16,8 +16,8 @@ namespace orvane {
 
 class Win32Window final : public ControlOps {
  public:
-  static constexpr const char* kWindowClass = "OrvaneMainWindow";
-  static constexpr const char* kLabelClass = "OrvaneLabel";
+  // Unicode classes: every control of the window takes and gives UTF-16.
+  static constexpr const wchar_t* kWindowClass = L"OrvaneMainWindow";
 
   // How often keep_alive() looks at the message queue at most, in milliseconds: a few times a
   // second, well within the 5 s after which Windows takes a window for hung.
@@ -66,7 +66,6 @@ class Win32Window final : public ControlOps {
 
  private:
   static LRESULT CALLBACK window_proc(HWND, UINT, WPARAM, LPARAM);
-  static LRESULT CALLBACK label_proc(HWND, UINT, WPARAM, LPARAM);
   LRESULT handle(UINT message, WPARAM wp, LPARAM lp);
   void create_controls();
   void lay_out(int dpi);
