@@ -184,10 +184,6 @@ bool kept_by_system(const std::string& folder) {
   return false;
 }
 
-Reason fine() {
-  return {};
-}
-
 FileId id_of(const BY_HANDLE_FILE_INFORMATION& info) {
   return FileId{info.dwVolumeSerialNumber,
                 (static_cast<std::uint64_t>(info.nFileIndexHigh) << 32) | info.nFileIndexLow};
@@ -239,7 +235,7 @@ Reason write_all(HANDLE out, const char* data, DWORD size) {
     data += written;
     size -= written;
   }
-  return fine();
+  return kNoFailure;
 }
 
 // Copies all of `in`, from its start, into the empty file `out` through `buffer`.
@@ -249,7 +245,7 @@ Reason copy_contents(HANDLE in, HANDLE out, std::vector<char>& buffer) {
     DWORD n = 0;
     if (!::ReadFile(in, buffer.data(), static_cast<DWORD>(buffer.size()), &n, nullptr))
       return at_source(::GetLastError());
-    if (n == 0) return fine();
+    if (n == 0) return kNoFailure;
     if (const Reason written = write_all(out, buffer.data(), n); !written.ok()) return written;
   }
 }
@@ -272,7 +268,7 @@ Reason fill(HANDLE in, const BY_HANDLE_FILE_INFORMATION& source, HANDLE out, boo
   BY_HANDLE_FILE_INFORMATION info;
   if (!::GetFileInformationByHandle(out, &info)) return at_target(::GetLastError());
   copy = id_of(info);
-  return fine();
+  return kNoFailure;
 }
 
 }  // namespace
@@ -334,11 +330,11 @@ std::optional<FileId> Win32FileSystem::identity(const std::string& path) {
 }
 
 Reason Win32FileSystem::create_folder(const std::string& path) {
-  if (::CreateDirectoryW(system_path(path).c_str(), nullptr)) return fine();
+  if (::CreateDirectoryW(system_path(path).c_str(), nullptr)) return kNoFailure;
   const DWORD e = ::GetLastError();
   if (e == ERROR_ALREADY_EXISTS) {
     const DWORD a = attributes_of(path);
-    if (a != INVALID_FILE_ATTRIBUTES && (a & FILE_ATTRIBUTE_DIRECTORY)) return fine();
+    if (a != INVALID_FILE_ATTRIBUTES && (a & FILE_ATTRIBUTE_DIRECTORY)) return kNoFailure;
     return {Why::kFolderBlocked, static_cast<int>(e)};
   }
   return at_target(e);
@@ -469,7 +465,7 @@ Reason Win32FileSystem::remove_source(const PendingRemoval& p) {
   const DWORD a = ::GetFileAttributesW(source_path.c_str());
   const bool read_only = a != INVALID_FILE_ATTRIBUTES && (a & FILE_ATTRIBUTE_READONLY);
   if (read_only) ::SetFileAttributesW(source_path.c_str(), a & ~FILE_ATTRIBUTE_READONLY);
-  if (::DeleteFileW(source_path.c_str())) return fine();
+  if (::DeleteFileW(source_path.c_str())) return kNoFailure;
   const DWORD e = ::GetLastError();
   if (read_only) ::SetFileAttributesW(source_path.c_str(), a);
   return at_source(e);

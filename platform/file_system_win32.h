@@ -18,8 +18,6 @@ class Win32FileSystem final : public FileSystem {
   // Moves that fell back on a copy keep their sources until finish_moves(), or until this many
   // wait; the rest is removed when the layer goes.
   static constexpr std::size_t kBatchFiles = 1024;
-  // The prefix of the temporary a copy is written into beside the file it replaces.
-  static constexpr const char* kTemporaryPrefix = ".orvane-part-";
 
   Win32FileSystem() = default;
   Win32FileSystem(const Win32FileSystem&) = delete;

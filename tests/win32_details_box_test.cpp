@@ -4,6 +4,8 @@
 #include <gtest/gtest.h>
 #include <windows.h>
 
+#include <oleacc.h>
+
 #include <algorithm>
 #include <atomic>
 #include <cstdlib>
@@ -327,6 +329,75 @@ TEST_F(Win32DetailsBox, AChangeOfDpiLaysTheBoxOutAgain) {
       EXPECT_TRUE(inside(screen_rect(box), work_area_of(box)));
       EXPECT_TRUE(inside(ok, client_on_screen(box)));
     }
+  });
+  EXPECT_TRUE(shown);
+}
+
+// After 显示详细信息, Tab goes from the toggle into the details, and their lines read back one
+// by one as a screen reader reads them (EM_GETLINE); Tab goes on to OK, and once they are hidden
+// again Tab passes over them.
+TEST_F(Win32DetailsBox, TabFromTheToggleReachesTheDetailsLineByLine) {
+  const ClosingMessage closing = closing_message_for(12);
+  std::vector<std::wstring> lines;
+  std::wstring line;
+  for (const wchar_t c : wide_from_utf8(closing.details)) {
+    if (c == L'\n') {
+      lines.push_back(std::exchange(line, L""));
+    } else {
+      line += c;
+    }
+  }
+  lines.push_back(line);
+  const bool shown = with_box(closing, [&](HWND box) {
+    const HWND toggle = item(box, kDetailsBoxToggle), details = item(box, kDetailsBoxText);
+    // What the dialog manager does on Tab (a posted key would be read with whatever state the
+    // keyboard's Shift has): the focus to the next control in the tab order.
+    const auto tab = [&] {
+      const HWND from = focus_of(thread);
+      ::PostMessageW(box, WM_NEXTDLGCTL, 0, FALSE);
+      return eventually([&] { return focus_of(thread) != from; });
+    };
+    ::SendMessageW(toggle, BM_CLICK, 0, 0);
+    ::PostMessageW(box, WM_NEXTDLGCTL, reinterpret_cast<WPARAM>(toggle), TRUE);
+    ASSERT_TRUE(eventually([&] { return focus_of(thread) == toggle; }));
+    ASSERT_TRUE(tab());
+    EXPECT_EQ(focus_of(thread), details) << "Tab from the toggle reaches the details";
+    {
+      // As a screen reader finds the area: by its name, with all its text as its value.
+      ::CoInitialize(nullptr);
+      IAccessible* area = nullptr;
+      ASSERT_EQ(::AccessibleObjectFromWindow(details, OBJID_CLIENT, IID_IAccessible,
+                                             reinterpret_cast<void**>(&area)),
+                S_OK);
+      VARIANT self;
+      self.vt = VT_I4;
+      self.lVal = CHILDID_SELF;
+      BSTR name = nullptr, value = nullptr;
+      EXPECT_EQ(area->get_accName(self, &name), S_OK);
+      EXPECT_EQ(name ? utf8_from(name) : std::string(), kDetailsName);
+      EXPECT_EQ(area->get_accValue(self, &value), S_OK);
+      EXPECT_TRUE(value && std::wstring(value) == with_crlf(closing.details))
+          << "the details as value";
+      ::SysFreeString(name);
+      ::SysFreeString(value);
+      area->Release();
+      ::CoUninitialize();
+    }
+    ASSERT_EQ(::SendMessageW(details, EM_GETLINECOUNT, 0, 0), static_cast<LRESULT>(lines.size()));
+    for (std::size_t i = 0; i < lines.size(); ++i) {
+      std::wstring read(1024, L'\0');
+      *reinterpret_cast<WORD*>(read.data()) = static_cast<WORD>(read.size());
+      read.resize(static_cast<std::size_t>(
+          ::SendMessageW(details, EM_GETLINE, i, reinterpret_cast<LPARAM>(read.data()))));
+      EXPECT_EQ(read, lines[i]) << "line " << i;
+    }
+    ASSERT_TRUE(tab());
+    EXPECT_EQ(focus_of(thread), item(box, IDOK));
+    ::SendMessageW(toggle, BM_CLICK, 0, 0);
+    ::PostMessageW(box, WM_NEXTDLGCTL, reinterpret_cast<WPARAM>(toggle), TRUE);
+    ASSERT_TRUE(eventually([&] { return focus_of(thread) == toggle; }));
+    ASSERT_TRUE(tab());
+    EXPECT_EQ(focus_of(thread), item(box, IDOK)) << "hidden details take no focus";
   });
   EXPECT_TRUE(shown);
 }

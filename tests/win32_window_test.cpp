@@ -235,7 +235,8 @@ TEST_F(Win32WindowTest, ControlOperationsAtTheirEdges) {
   EXPECT_EQ(::SendMessageW(window.control(进度条1), PBM_GETRANGE, FALSE, 0), 10);
 }
 
-// The bar shows a position as soon as it is set, with no message handled in between, as while a
+// The bar shows a position as soon as it is set (once the one before has been shown for the
+// interval in which the bar tells one change), with no message handled in between, as while a
 // handler keeps the thread busy: the share of the bar's middle row that differs from the empty
 // bar follows the position.
 TEST_F(Win32WindowTest, TheProgressBarShowsAPositionAtOnce) {
@@ -258,8 +259,12 @@ TEST_F(Win32WindowTest, TheProgressBarShowsAPositionAtOnce) {
     for (std::size_t x = 0; x < row.size(); ++x) changed += row[x] != empty[x];
     return static_cast<double>(changed) / static_cast<double>(row.size());
   };
+  // A new position is shown once the last one has been shown long enough.
+  const auto after_a_while = [] { ::Sleep(Win32Window::kProgressTellInterval + 50); };
+  after_a_while();
   window.set_position(进度条1, 50);
   const double half = filled_share();
+  after_a_while();
   window.set_position(进度条1, 100);
   const double full = filled_share();
   window.set_position(进度条1, 25);

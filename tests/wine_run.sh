@@ -40,6 +40,6 @@ fi
 flock -u 9
 
 if [ -z "${DISPLAY:-}" ]; then
-  exec xvfb-run -a -s "-screen 0 1920x1200x24" wine "$@"
+  exec xvfb-run -a -s "-screen 0 1920x1200x24 -noreset" wine "$@"
 fi
 exec wine "$@"

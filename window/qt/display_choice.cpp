@@ -21,7 +21,7 @@ bool own_caption = false;
 struct Saved {
   const char* name;
   bool was_set = false;
-  QByteArray value;
+  QByteArray value = {};
   bool changed = false;
 };
 Saved saved[] = {{"QT_QPA_PLATFORM"}, {"QT_WAYLAND_DISABLE_WINDOWDECORATION"}};

@@ -14,11 +14,13 @@ namespace {
 
 // While it lives, a dialog of the program's own is open: every enabled top-level window of this
 // thread is disabled, so that none takes a click. When it goes it enables exactly those again,
-// then gives the foreground and the activation back to the windows that had them, if they still
-// exist.
+// then gives the foreground, the activation and the focus back to the windows that had them, if
+// they still exist (and the focus only to a control that can take it). Disabling the window that
+// holds the focus takes the focus away, so it is noted first.
 class ModalScope {
  public:
-  ModalScope() : active_(::GetActiveWindow()), foreground_(::GetForegroundWindow()) {
+  ModalScope()
+      : active_(::GetActiveWindow()), foreground_(::GetForegroundWindow()), focus_(::GetFocus()) {
     ::EnumThreadWindows(::GetCurrentThreadId(), disable_enabled,
                         reinterpret_cast<LPARAM>(&disabled_));
   }
@@ -29,6 +31,9 @@ class ModalScope {
       if (::IsWindow(h)) ::EnableWindow(h, TRUE);
     if (foreground_ && ::IsWindow(foreground_)) ::SetForegroundWindow(foreground_);
     if (active_ && ::IsWindow(active_)) ::SetActiveWindow(active_);
+    if (focus_ && ::IsWindow(focus_) && ::IsWindowVisible(focus_) && ::IsWindowEnabled(focus_) &&
+        ::GetAncestor(focus_, GA_ROOT) == ::GetActiveWindow())
+      ::SetFocus(focus_);
   }
   // The window active when the dialog opened, its owner; null when there is none.
   HWND owner() const { return ::IsWindow(active_) ? active_ : nullptr; }
@@ -44,6 +49,7 @@ class ModalScope {
 
   HWND active_;
   HWND foreground_;
+  HWND focus_;
   std::vector<HWND> disabled_;
 };
 
@@ -61,7 +67,8 @@ std::string path_of(PCIDLIST_ABSOLUTE item) {
 
 void show_message(HINSTANCE instance, const std::string& message, const std::string& details) {
   if (details.empty()) {
-    // The system's box: no icon, no owner, task-modal.
+    // The system's box: no icon, no owner, task-modal; the scope brings the focus home after it.
+    const ModalScope modal;
     ::MessageBoxW(nullptr, wide_from_utf8(message).c_str(), wide_from_utf8(kMessageTitle).c_str(),
                   MB_OK | MB_TASKMODAL);
     return;

@@ -1,7 +1,7 @@
 // The Windows program's own dialogs: the message box (with the details box where there are
 // details) and the folder browser, each task-modal: every window of the program is disabled while
-// one is open, and enabled again, with its activation, once it has gone. Texts are UTF-8 and go
-// through the wide calls.
+// one is open, and enabled again, with its activation and the focus on the control that had it,
+// once it has gone, however it was closed. Texts are UTF-8 and go through the wide calls.
 #pragma once
 
 #include <windows.h>

@@ -1,7 +1,10 @@
 #include "window/win32/main_window_win32.h"
 
 #include <commctrl.h>
+#include <oleacc.h>
 
+#include <memory>
+#include <optional>
 #include <utility>
 #include <vector>
 
@@ -57,6 +60,39 @@ DWORD ex_style_of(控件类型 kind) {
   if (kind == 控件类型::list_box) return WS_EX_CLIENTEDGE;
   if (kind == 控件类型::progress_bar) return WS_EX_STATICEDGE;
   return 0;
+}
+
+// The button whose choice a path label shows.
+std::optional<控件> chooser_of(控件 label) {
+  if (label == 控件::标签1) return 控件::原始目录按钮;
+  if (label == 控件::标签2) return 控件::保存到按钮;
+  return std::nullopt;
+}
+
+struct ReleaseCom {
+  void operator()(IUnknown* p) const { p->Release(); }
+};
+
+// Sets or, for empty `text`, clears the accessible description of `control`'s client object
+// through the system's property services; nothing where they are not to be had.
+void describe(HWND control, const std::string& text) {
+  IAccPropServices* raw = nullptr;
+  if (FAILED(::CoCreateInstance(CLSID_AccPropServices, nullptr, CLSCTX_INPROC_SERVER,
+                                IID_IAccPropServices, reinterpret_cast<void**>(&raw))))
+    return;
+  const std::unique_ptr<IAccPropServices, ReleaseCom> services(raw);
+  if (text.empty()) {
+    MSAAPROPID description = PROPID_ACC_DESCRIPTION;
+    services->ClearHwndProps(control, OBJID_CLIENT, CHILDID_SELF, &description, 1);
+  } else {
+    services->SetHwndPropStr(control, OBJID_CLIENT, CHILDID_SELF, PROPID_ACC_DESCRIPTION,
+                             wide_from_utf8(text).c_str());
+  }
+}
+
+// The whole percent `shown` is of a range from 0 to `high`.
+int percent_of(int shown, int high) {
+  return high <= 0 ? 100 : static_cast<int>(static_cast<long long>(shown) * 100 / high);
 }
 
 // Every text the controls show at start: the font must draw each of their characters.
@@ -136,7 +172,12 @@ void Win32Window::create_controls() {
     if (s.kind == 控件类型::label) {
       const bool credit = s.id == 控件::标签3;
       LabelControl::set_opens_credit_page(c, credit);
-      LabelControl::set_colour(c, credit ? RGB(0, 0, 255) : RGB(0, 0, 0));
+      LabelControl::set_colours(c, credit ? kCreditColour : kLabelColour,
+                                credit ? COLOR_HOTLIGHT : COLOR_BTNTEXT);
+      if (s.id == 控件::标签1)
+        LabelControl::set_holds(c, std::string(kSourceLabelName), std::string(kNotChosen));
+      if (s.id == 控件::标签2)
+        LabelControl::set_holds(c, std::string(kDestinationLabelName), std::string(kNotChosen));
     } else if (s.kind == 控件类型::progress_bar) {
       ::SendMessageW(c, PBM_SETRANGE, 0, MAKELPARAM(0, kProgressStartMaximum));
       ::SendMessageW(c, PBM_SETPOS, 0, 0);
@@ -276,6 +317,13 @@ LRESULT Win32Window::handle(UINT message, WPARAM wp, LPARAM lp) {
     case WM_SETFOCUS:
       focus_first();
       return 0;
+    case WM_SYSCOLORCHANGE:
+    case WM_THEMECHANGED:
+    case WM_SETTINGCHANGE:
+      // High contrast turned on or off, another colour scheme or visual style: every control
+      // repainted in the new colours.
+      follow_system_colours();
+      return message == WM_SETTINGCHANGE ? ::DefWindowProcW(window_, message, wp, lp) : 0;
     case WM_QUERYENDSESSION:
       return TRUE;
     case WM_DESTROY:
@@ -284,6 +332,14 @@ LRESULT Win32Window::handle(UINT message, WPARAM wp, LPARAM lp) {
     default:
       return ::DefWindowProcW(window_, message, wp, lp);
   }
+}
+
+// The common controls take the system's colours anew only when told (a top-level window alone
+// is sent WM_SYSCOLORCHANGE); the labels read them at every paint.
+void Win32Window::follow_system_colours() {
+  for (const HWND c : controls_) ::SendMessageW(c, WM_SYSCOLORCHANGE, 0, 0);
+  ::RedrawWindow(window_, nullptr, nullptr,
+                 RDW_INVALIDATE | RDW_ERASE | RDW_FRAME | RDW_ALLCHILDREN);
 }
 
 // Every click goes through on_click, which drops one that arrives while a handler runs (a window
@@ -303,6 +359,7 @@ std::string Win32Window::caption(控件 label) const {
 
 void Win32Window::set_caption(控件 label, const std::string& text) {
   LabelControl::set_caption(control(label), text);
+  if (const auto chooser = chooser_of(label)) describe(control(*chooser), text);
 }
 
 void Win32Window::set_disabled(控件 button, int flag) {
@@ -317,18 +374,26 @@ void Win32Window::set_maximum(控件, int maximum) {
   progress_.set_maximum(maximum);
   ::SendMessageW(control(控件::进度条1), PBM_SETRANGE, 0,
                  MAKELPARAM(progress_.range_low(), progress_.range_high()));
-  apply_progress();
+  apply_progress(true);
 }
 
 void Win32Window::set_position(控件, int position) {
   progress_.set_position(position);
-  apply_progress();
+  apply_progress(false);
 }
 
-void Win32Window::apply_progress() {
+void Win32Window::apply_progress(bool range_changed) {
   HWND bar = control(控件::进度条1);
   const int shown = progress_.shown();
   const int low = progress_.range_low(), high = progress_.range_high();
+  const ULONGLONG now = ::GetTickCount64();
+  if (shown == told_position_ && !range_changed) return;
+  const bool due = range_changed || shown >= high || shown < told_position_ ||
+                   (percent_of(shown, high) != percent_of(told_position_, high) &&
+                    now - told_at_ >= kProgressTellInterval);
+  if (!due) return;
+  told_position_ = shown;
+  told_at_ = now;
   const bool at_end = shown >= high;
   // A bar drawn with visual styles glides toward a higher position over a moment but jumps to a
   // lower one at once: it is set one past the position first, and then back to it; at the end
