@@ -274,7 +274,9 @@ TEST(Win32ProgressTold, ARunTellsItsProgressSeldomAndEndsFull) {
     EXPECT_GE(shown.changes(), 2 * std::min(50, intervals / 2)) << "the bar advances visibly";
     // Wine 8 delivers no event to such a hook, not even the test's own: there the changes
     // counted inside the bar stand for what Windows raises.
-    if (told >= 0) EXPECT_LE(told, at_most) << "value changes heard";
+    if (told >= 0) {
+      EXPECT_LE(told, at_most) << "value changes heard";
+    }
     const int high = static_cast<int>(::SendMessageW(bar, PBM_GETRANGE, FALSE, 0));
     EXPECT_EQ(high, std::min(items, ProgressValues::kLimit));
     EXPECT_EQ(window.shown_position(), high) << "the bar ends full";
@@ -460,8 +462,9 @@ TEST_F(Win32Accessibility, LabelsReadInTheLightAndInABlackHighContrastScheme) {
       EXPECT_GE(contrast_ratio(t.text, t.background), kMinimumContrast)
           << spec_of(label).name << " with visual styles " << (styles ? "on" : "off");
     }
-    if (const char* shot = std::getenv("ORVANE_HIGH_CONTRAST_SHOT"); shot && styles)
+    if (const char* shot = std::getenv("ORVANE_HIGH_CONTRAST_SHOT"); shot && styles) {
       EXPECT_TRUE(save_screen_of(window.window(), shot)) << shot;
+    }
   }
   ::SetThemeAppProperties(STAP_ALLOW_NONCLIENT | STAP_ALLOW_CONTROLS);
 }
