@@ -32,6 +32,7 @@
 #include "window/qt/label_widget.h"
 #include "window/qt/list_model.h"
 #include "window/qt/outer_size.h"
+#include "window/qt/vector_state.h"
 #include "window/qt/window_font.h"
 
 namespace orvane {
@@ -231,6 +232,7 @@ void 启动窗口::set_position(控件 id, int position) {
   // Paint now, as the handler keeps the thread busy; but only when the filled part changes, so
   // that a run over many small files does not spend its time drawing the same bar.
   bar->repaint_if_changed();
+  clear_upper_vector_state();
 }
 
 int 启动窗口::position(控件) const {
