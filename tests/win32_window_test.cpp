@@ -538,7 +538,7 @@ TEST(Win32Program, TheRealProgramShowsItsTextsExactlyAndEscClosesIt) {
   std::wstring command = wide_from_utf8(ORVANE_EXE);
   ASSERT_TRUE(::CreateProcessW(nullptr, command.data(), nullptr, nullptr, FALSE, 0, nullptr,
                                nullptr, &si, &pi));
-  // The window exists a moment before its controls do: wait for the list box.
+  // The window exists a moment before its controls do: wait for the list box first.
   HWND list = nullptr;
   for (int i = 0; i < 200 && !list; ++i) {
     ::Sleep(50);
@@ -551,6 +551,13 @@ TEST(Win32Program, TheRealProgramShowsItsTextsExactlyAndEscClosesIt) {
   }
   ASSERT_NE(list, nullptr) << "the program's window did not appear";
   const HWND main = ::GetParent(list);
+  // The controls are made one after the other: wait until the last of them is there too.
+  const auto all_made = [main] {
+    for (const ControlSpec& spec : kControls)
+      if (!::GetDlgItem(main, 100 + static_cast<int>(spec.id))) return false;
+    return true;
+  };
+  for (int i = 0; i < 200 && !all_made(); ++i) ::Sleep(50);
   EXPECT_EQ(utf8_from(testing::window_text(main)), kWindowCaption);
   for (const ControlSpec& spec : kControls) {
     const HWND c = ::GetDlgItem(main, 100 + static_cast<int>(spec.id));
