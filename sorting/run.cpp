@@ -263,7 +263,12 @@ void 分类文件(ControlOps& ui, FileSystem& fs) {
         left.push_back({i, folder.ok() ? outcome.reason : folder, !folder.ok()});
     }
     ui.keep_alive();
-    ui.set_position(控件::进度条1, ui.position(控件::进度条1) + 1);
+    // Up to the bar's limit one step per item, read back from the bar; beyond it, the true
+    // fraction of the run, so that the bar is full at the last item and not long before.
+    if (count <= ProgressValues::kLimit)
+      ui.set_position(控件::进度条1, ui.position(控件::进度条1) + 1);
+    else
+      ui.set_position(控件::进度条1, ProgressValues::position_for(i + 1, count));
   }
 
   const std::vector<KeptSource> kept = fs.finish_moves();

@@ -43,6 +43,7 @@ class FakeControls : public ControlOps {
   void set_position(控件 c, int v) override {
     if (log_positions) log.push_back("set_position " + name(c) + " " + std::to_string(v));
     bar.set_position(v);
+    shown_after_each.push_back(bar.shown());
   }
   int position(控件 c) const override {
     if (log_positions) log.push_back("position " + name(c));
@@ -97,6 +98,7 @@ class FakeControls : public ControlOps {
   std::function<void()> on_add;
   std::function<void()> on_keep_alive;  // what arrives while the window keeps itself alive
   bool log_positions = true;
+  std::vector<int> shown_after_each;  // what the bar shows after each set_position
   bool log_items = true;
   mutable std::vector<std::string> log;
 };

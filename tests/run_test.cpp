@@ -101,18 +101,38 @@ TEST_F(Run, ItemCountIsReadOnceSoAGrowingListIsNotFollowed) {
   EXPECT_EQ(growing.bar.position(), 2);
 }
 
-TEST_F(Run, MoreItemsThanTheBarHoldsAreAllProcessed) {
-  const int n = 32767 + 40;
-  ui.log_positions = false;
-  ui.log_items = false;
-  for (int i = 0; i < n; ++i) ui.items.push_back("D:\\in\\missing" + std::to_string(i) + ".x");
-  分类文件(ui, fs);
+// However many items, the bar shows the true fraction of the run and is full at the last item
+// only; up to the bar's limit it counts one step per item.
+TEST_F(Run, TheBarShowsTheTrueFractionAndFillsAtTheLastItem) {
+  for (const int n : {3, 32767, 32767 + 40, 100000}) {
+    SCOPED_TRACE(n);
+    FakeControls run;
+    run.captions[标签2] = "E:\\";
+    run.log_positions = false;
+    run.log_items = false;
+    for (int i = 0; i < n; ++i) run.items.push_back("D:\\in\\missing" + std::to_string(i) + ".x");
+    分类文件(run, fs);
+    const std::vector<int>& shown = run.shown_after_each;
+    ASSERT_EQ(shown.size(), static_cast<std::size_t>(n) + 1);  // the reset, then once per item
+    EXPECT_EQ(shown.front(), 0);
+    const int high = run.bar.range_high();
+    EXPECT_EQ(high, n < ProgressValues::kLimit ? n : ProgressValues::kLimit);
+    for (int done = 1; done <= n; ++done) {
+      // Within one step of done/n of the range, never full before the end, never going back.
+      const double exact = static_cast<double>(done) * high / n;
+      ASSERT_LE(shown[done], exact) << done;
+      ASSERT_GT(shown[done], exact - 1) << done;
+      ASSERT_GE(shown[done], shown[done - 1]) << done;
+      if (done < n) {
+        ASSERT_LT(shown[done], high) << done;
+      }
+    }
+    EXPECT_EQ(shown.back(), high);
+    EXPECT_EQ(testing::headlines(run.messages), std::vector<std::string>{left_message(n)});
+  }
   int copies = 0;
   for (const auto& line : fs.log()) copies += line.rfind("copy ", 0) == 0;
-  EXPECT_EQ(copies, n);
-  EXPECT_EQ(ui.bar.position(), 32767);
-  EXPECT_EQ(ui.bar.shown(), 32767);
-  EXPECT_EQ(testing::headlines(ui.messages), std::vector<std::string>{left_message(n)});
+  EXPECT_EQ(copies, 3 + 32767 + 32767 + 40 + 100000);
 }
 
 TEST_F(Run, EveryTransferFailingStillEndsWithTheMessage) {
@@ -383,8 +403,8 @@ TEST_F(Reasons, AFolderThatCannotBeMadeIsNamedWithWhy) {
   list({"D:\\in\\a.jar", "D:\\in\\b.txt", "D:\\in\\c.jar"});
   分类文件(ui, fs);
   const std::string words = native_text("无法建立文件夹“jar”：目标处已有同名文件");
-  EXPECT_EQ(named(), (std::vector<std::pair<std::string, std::string>>{
-                         {"D:\\in\\a.jar", words}, {"D:\\in\\c.jar", words}}));
+  EXPECT_EQ(named(), (std::vector<std::pair<std::string, std::string>>{{"D:\\in\\a.jar", words},
+                                                                       {"D:\\in\\c.jar", words}}));
   ASSERT_EQ(ui.details.size(), 1u);
   EXPECT_EQ(testing::headline(ui.details[0]), words + native_text("（2 个文件）"));
   EXPECT_TRUE(fs.is_file("E:\\txt\\b.txt"));

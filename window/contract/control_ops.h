@@ -69,6 +69,17 @@ class ProgressValues {
     return position_ < lo ? lo : (position_ > hi ? hi : position_);
   }
 
+  // The position that tells `done` of `items` on a bar whose maximum was set to `items`: `done`
+  // itself while `items` fits in 0..kLimit, so that a caller may as well read the position back
+  // and add one; beyond that `done` scaled down to the range, rounded down, so that the bar shows
+  // the true fraction and is full exactly at the last item. `done` is taken within 0..items.
+  static constexpr int position_for(long long done, long long items) {
+    if (items <= 0 || done <= 0) return 0;
+    if (done > items) done = items;
+    if (items <= kLimit) return static_cast<int>(done);
+    return static_cast<int>(done * kLimit / items);
+  }
+
  private:
   int maximum_ = 100;
   int position_ = 0;
