@@ -42,6 +42,12 @@ inline constexpr std::string_view kCreditPage = ORVANE_CREDIT_PAGE;
 // What assistive technology reads for the two controls that show no text of their own.
 inline constexpr std::string_view kListBoxName = "原始目录中的文件";
 inline constexpr std::string_view kProgressBarName = "分类进度";
+// What assistive technology reads for the two path labels: what each holds, then the path, or
+// kNotChosen while there is none; and for the details area of the message box.
+inline constexpr std::string_view kSourceLabelName = "原始目录";
+inline constexpr std::string_view kDestinationLabelName = "保存到";
+inline constexpr std::string_view kNotChosen = "尚未选择";
+inline constexpr std::string_view kDetailsName = "详细信息";
 inline constexpr int kWindowWidth = 560;
 inline constexpr int kWindowHeight = 437;
 

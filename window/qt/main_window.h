@@ -63,11 +63,13 @@ class 启动窗口 final : public QWidget, public ControlOps {
  private:
   void build_controls();
   void move_focus(bool forward);
+  void listing_ended();
   LabelWidget* label(控件 id) const;
 
   FileSystem& fs_;
   std::array<QWidget*, 10> widgets_{};
   ByteListModel* list_model_ = nullptr;
+  QWidget* announcement_ = nullptr;
   ProgressValues progress_;
   Browser browser_;
   Messenger messenger_;
