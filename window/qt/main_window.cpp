@@ -23,6 +23,7 @@
 #include <QTimer>
 #include <QTranslator>
 #include <QUrl>
+#include <QWindow>
 #include <memory>
 
 #include "window/contract/contrast.h"
@@ -33,6 +34,7 @@
 #include "window/qt/label_widget.h"
 #include "window/qt/list_model.h"
 #include "window/qt/outer_size.h"
+#include "window/qt/x11_atoms.h"
 
 namespace orvane {
 namespace {
@@ -103,30 +105,66 @@ QAccessibleInterface* main_window_accessible(const QString&, QObject* object) {
   return nullptr;
 }
 
+// Asks the window manager to activate `window` as a pager or a task bar does, for the user: Qt asks
+// as an application, which a window manager may take for a window stealing the focus and refuse.
+// Without a window manager the X server gives `window` the keyboard itself.
+void activate_for_the_user(QWidget* window) {
+  xcb_connection_t* x11 = qt_x11_connection();
+  if (!x11 || !window->windowHandle()) return;
+  const auto id = static_cast<xcb_window_t>(window->winId());
+  const xcb_screen_t* screen = xcb_setup_roots_iterator(xcb_get_setup(x11)).data;
+  const xcb_atom_t active = intern_atom(x11, "_NET_ACTIVE_WINDOW");
+  if (screen && active != XCB_ATOM_NONE) {
+    xcb_client_message_event_t message{};
+    message.response_type = XCB_CLIENT_MESSAGE;
+    message.format = 32;
+    message.window = id;
+    message.type = active;
+    message.data.data32[0] = 2;  // source indication: a pager, acting for the user
+    message.data.data32[1] = XCB_CURRENT_TIME;
+    xcb_send_event(x11, 0, screen->root,
+                   XCB_EVENT_MASK_SUBSTRUCTURE_REDIRECT | XCB_EVENT_MASK_SUBSTRUCTURE_NOTIFY,
+                   reinterpret_cast<const char*>(&message));
+  }
+  xcb_set_input_focus(x11, XCB_INPUT_FOCUS_PARENT, id, XCB_CURRENT_TIME);
+  xcb_flush(x11);
+}
+
 // Hands the keyboard back to `window`, on `control`, once a dialog over it has closed, however it
-// was closed: the window is activated and the control takes the focus. Some window managers
+// was closed: the window is activated and the control takes the focus again, which a screen
+// reader hears as a new focus even where the control kept it all along. Some window managers
 // (openbox, xfwm4) activate no window when a dialog closes that was left with Return while a popup
 // of its own (the file-name completion) was open; the request is made again while the event loop
-// runs until the window is active, for a short while.
+// runs, for a short while, until the window is active.
 void focus_comes_home(QWidget* window, QPointer<QWidget> control) {
-  constexpr int kTries = 20, kIntervalMs = 50;
-  const auto home = [window, control] {
-    if (control && control->isEnabled() && control->isVisible())
-      control->setFocus(Qt::ActiveWindowFocusReason);
-    if (!window->isActiveWindow()) {
-      window->raise();
-      window->activateWindow();
-    }
+  constexpr int kTries = 40, kIntervalMs = 50;
+  const auto activate = [window] {
+    window->raise();
+    window->activateWindow();
   };
-  home();
+  activate();
   auto tries = std::make_shared<int>(0);
   auto* timer = new QTimer(window);
   timer->setInterval(kIntervalMs);
-  QObject::connect(timer, &QTimer::timeout, window, [timer, tries, window, home] {
+  QObject::connect(timer, &QTimer::timeout, window, [timer, tries, window, control, activate] {
     // Another modal dialog may be open by now: it keeps the keyboard.
-    if (QApplication::activeModalWidget() != nullptr) return timer->deleteLater();
-    home();
-    if (window->isActiveWindow() || ++*tries >= kTries) timer->deleteLater();
+    if (QApplication::activeModalWidget() != nullptr || ++*tries > kTries)
+      return timer->deleteLater();
+    if (!window->isActiveWindow()) {
+      // Qt may have taken the window's focus back from the window system while it still held no
+      // active widget (the dialog went while its completion popup was open): the window has the
+      // keyboard but no widget takes the keys. Qt hears of no further change, so it is told here.
+      if (QGuiApplication::focusWindow() == window->windowHandle())
+        QApplication::setActiveWindow(window);
+      else
+        activate_for_the_user(window);
+      if (!window->isActiveWindow()) return;
+    }
+    if (control && control->isEnabled() && control->isVisible()) {
+      control->clearFocus();
+      control->setFocus(Qt::ActiveWindowFocusReason);
+    }
+    timer->deleteLater();
   });
   timer->start();
 }
