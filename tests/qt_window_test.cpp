@@ -8,7 +8,7 @@
 #include <QCheckBox>
 #include <QDesktopServices>
 #include <QLibraryInfo>
-#include <QListView>
+#include <QAbstractItemView>
 #include <QMouseEvent>
 #include <QProgressBar>
 #include <QPushButton>
@@ -98,7 +98,7 @@ TEST_F(QtWindow, ControlsStandAsTheTableSays) {
         EXPECT_EQ(w->focusPolicy(), Qt::NoFocus) << s.name;
         break;
       case 控件类型::list_box: {
-        auto* view = qobject_cast<QListView*>(w);
+        auto* view = qobject_cast<QAbstractItemView*>(w);
         ASSERT_TRUE(view);
         EXPECT_EQ(view->model()->rowCount(), 0);
         EXPECT_EQ(view->selectionMode(), QAbstractItemView::SingleSelection);
@@ -218,7 +218,7 @@ TEST_F(QtWindow, AssistiveTechnologyReadsEveryControlAndTheChosenFolders) {
            {保存到按钮, "保存到...", QAccessible::Button},
            {开始分类按钮, "立即开始分类", QAccessible::Button},
            {选择框1, spec_of(选择框1).text, QAccessible::CheckBox},
-           {列表框1, kListBoxName, QAccessible::List},
+           {列表框1, kListBoxName, QAccessible::Table},
            {进度条1, kProgressBarName, QAccessible::ProgressBar},
            {标签1, "原始目录：尚未选择", QAccessible::StaticText},
            {标签2, "保存到：尚未选择", QAccessible::StaticText},
@@ -470,7 +470,7 @@ TEST_F(QtWindow, ChooseExtractAndReadTheListBack) {
   EXPECT_EQ(window.item_text(列表框1, 1), dir / "sub/b.jpg");
   EXPECT_TRUE(window.widget(保存到按钮)->isEnabled());
   QApplication::processEvents();
-  EXPECT_EQ(static_cast<QListView*>(window.widget(列表框1))->model()->rowCount(), 2);
+  EXPECT_EQ(static_cast<QAbstractItemView*>(window.widget(列表框1))->model()->rowCount(), 2);
 }
 
 TEST_F(QtWindow, WholeWorkflowCopiesThenMoves) {

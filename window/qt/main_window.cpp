@@ -10,7 +10,7 @@
 #include <QIcon>
 #include <QKeyEvent>
 #include <QLibraryInfo>
-#include <QListView>
+#include <QHeaderView>
 #include <QLocale>
 #include <QMessageBox>
 #include <QPointer>
@@ -19,6 +19,7 @@
 #include <QStyleFactory>
 #include <QTextBlockFormat>
 #include <QTextCursor>
+#include <QTableView>
 #include <QTextEdit>
 #include <QTimer>
 #include <QTranslator>
@@ -245,11 +246,24 @@ void 启动窗口::build_controls() {
         break;
       }
       case 控件类型::list_box: {
-        auto* view = new QListView(this);
+        // A table of one column without headers or grid, drawn as a list: a screen reader reads a
+        // table by its row count and its current cell, where a list of 100000 items it walks
+        // item by item before it says anything.
+        auto* view = new QTableView(this);
         list_model_ = new ByteListModel(view);
-        list_model_->set_row_height(view->fontMetrics().height() + 1);
+        const int row_height = view->fontMetrics().height() + 1;
+        list_model_->set_row_height(row_height);
         view->setModel(list_model_);
-        view->setUniformItemSizes(true);
+        view->horizontalHeader()->hide();
+        view->horizontalHeader()->setStretchLastSection(true);
+        view->verticalHeader()->hide();
+        view->verticalHeader()->setMinimumSectionSize(1);
+        view->verticalHeader()->setDefaultSectionSize(row_height);
+        view->verticalHeader()->setSectionResizeMode(QHeaderView::Fixed);
+        view->setShowGrid(false);
+        view->setTabKeyNavigation(false);
+        view->setCornerButtonEnabled(false);
+        view->setSelectionBehavior(QAbstractItemView::SelectRows);
         view->setSelectionMode(QAbstractItemView::SingleSelection);
         view->setEditTriggers(QAbstractItemView::NoEditTriggers);
         view->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);

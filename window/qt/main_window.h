@@ -13,7 +13,6 @@
 
 class QApplication;
 class QCheckBox;
-class QListView;
 class QProgressBar;
 class QPushButton;
 
