@@ -26,8 +26,8 @@
 #include <vector>
 
 #include "platform/file_system.h"
-#include "tests/closing_message.h"
-#include "tests/dialog_doubles.h"
+#include "testing/closing_message.h"
+#include "testing/qt/dialog_doubles.h"
 #include "window/qt/main_window.h"
 #include "window/contract/texts.h"
 

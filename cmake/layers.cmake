@@ -17,20 +17,27 @@
 # sources given, linking `BELOW` (the layers it builds on).
 function(orvane_layer target folder)
   cmake_parse_arguments(PARSE_ARGV 2 layer "" "" "SOURCES;BELOW")
-  add_library(${target} STATIC ${layer_SOURCES})
+  # A layer of headers alone (on some systems) is an interface library.
+  if(layer_SOURCES)
+    add_library(${target} STATIC ${layer_SOURCES})
+    set(scope PUBLIC)
+  else()
+    add_library(${target} INTERFACE)
+    set(scope INTERFACE)
+  endif()
   set(root ${CMAKE_BINARY_DIR}/layers/${target})
   cmake_path(GET folder PARENT_PATH parent)
   file(MAKE_DIRECTORY ${root}/${parent})
   if(NOT EXISTS ${root}/${folder})
     file(CREATE_LINK ${ORVANE_SOURCE_ROOT}/${folder} ${root}/${folder} SYMBOLIC)
   endif()
-  target_include_directories(${target} PUBLIC ${root})
+  target_include_directories(${target} ${scope} ${root})
 
   file(GLOB headers RELATIVE ${ORVANE_SOURCE_ROOT}/${folder} CONFIGURE_DEPENDS
        ${ORVANE_SOURCE_ROOT}/${folder}/*.h)
   # The other system's implementation headers are not built here.
   if(WIN32)
-    list(FILTER headers EXCLUDE REGEX "_posix\\.h$")
+    list(FILTER headers EXCLUDE REGEX "_(posix|linux)\\.h$")
   else()
     list(FILTER headers EXCLUDE REGEX "_win32\\.h$")
   endif()
@@ -47,9 +54,9 @@ function(orvane_layer target folder)
 
   if(WIN32)
     # Windows 7 and later, with the headers' slimmer forms.
-    target_compile_definitions(${target} PUBLIC WIN32_LEAN_AND_MEAN NOMINMAX _WIN32_WINNT=0x0601)
+    target_compile_definitions(${target} ${scope} WIN32_LEAN_AND_MEAN NOMINMAX _WIN32_WINNT=0x0601)
   endif()
   if(layer_BELOW)
-    target_link_libraries(${target} PUBLIC ${layer_BELOW})
+    target_link_libraries(${target} ${scope} ${layer_BELOW})
   endif()
 endfunction()

@@ -11,7 +11,7 @@
 #include <vector>
 
 #include "sorting/scan.h"
-#include "tests/fake_file_system.h"
+#include "testing/fake_file_system.h"
 
 namespace {
 

@@ -1,9 +1,10 @@
-// Fuzzes the text rules on paths: the file name cut, the extension, the joins of the POSIX layer
-// and the held form of a picked source folder.
+// Fuzzes the text rules on paths: the file name cut, the extension, the joins of the POSIX layer,
+// the held form of a picked source folder and the case fold.
 //
 // Input: the first byte chooses the separator ("\" or "/") and whether GBK lead bytes are
 // stepped over; the rest, up to the first NUL, is the item; what follows the NUL is a name to
 // join to the item.
+#include <algorithm>
 #include <cstddef>
 #include <cstdint>
 #include <cstdlib>
@@ -11,7 +12,8 @@
 #include <string_view>
 #include <vector>
 
-#include "platform/file_system_posix.h"
+#include "platform/case_fold.h"
+#include "platform/file_system_linux.h"
 #include "platform/path_rules.h"
 
 namespace {
@@ -87,7 +89,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
 
   // The POSIX join puts exactly one "/" between a folder and a name, and the name it joined is
   // the file name of the result.
-  orvane::PosixFileSystem posix;
+  orvane::LinuxFileSystem posix;
   const std::string folder(item), joined_name(name);
   const std::string joined = posix.child(folder, joined_name);
   require(joined.starts_with(folder) && joined.ends_with(joined_name));
@@ -97,5 +99,15 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     require(orvane::file_name_of(joined, '/', orvane::no_lead_bytes) == joined_name);
   require(posix.extension_start(folder) ==
           orvane::last_dot_extension(folder, '/', orvane::no_lead_bytes));
+
+  // The case fold neither makes nor takes a separator, and folds ASCII letters of either case
+  // alike.
+  const std::string folded = orvane::fold_case(item);
+  const auto count = [](std::string_view s, char c) { return std::count(s.begin(), s.end(), c); };
+  require(count(folded, '/') == count(item, '/') && count(folded, '\\') == count(item, '\\'));
+  std::string lowered(item);
+  for (char& c : lowered)
+    if (c >= 'A' && c <= 'Z') c = static_cast<char>(c - 'A' + 'a');
+  require(orvane::fold_case(lowered) == folded);
   return 0;
 }

@@ -1,5 +1,5 @@
 // The file-system layer the sorting code is written against. One implementation per operating
-// system (file_system_posix.cpp, file_system_win32.cpp); tests use in-memory fakes.
+// system (file_system_linux.cpp, file_system_win32.cpp); tests use in-memory fakes.
 //
 // Paths and names are byte strings in the platform's own encoding (UTF-8 or raw bytes on Linux,
 // the ANSI code page on Windows), never converted.
@@ -68,6 +68,13 @@ struct Reason {
   friend bool operator==(const Reason&, const Reason&) = default;
   friend bool operator==(const Reason& r, Why w) { return r.why == w; }
 };
+
+// Name prefix of the temporary files a copy writes beside its target before renaming them over
+// it. Only an interrupted copy can leave one behind.
+inline constexpr char kTemporaryPrefix[] = ".orvane-part-";
+
+// The reason of an operation that did what it was asked.
+inline constexpr Reason kNoFailure{};
 
 // What a copy or a move did with its target.
 enum class Transfer {

@@ -40,16 +40,16 @@ std::string_view folder_with_separator(std::string_view item, char separator,
   return item.substr(0, item.size() - file_name_of(item, separator, is_lead_byte).size());
 }
 
+// The folder of the POSIX path `path` with its separator ("./" for a bare name), ready for a name
+// to be added.
+std::string posix_folder_of(std::string_view path);
+
 // `path` with every run of separators read as one, as the platforms read it.
 std::string collapse_separators(std::string_view path, char separator);
 
 inline bool no_lead_bytes(unsigned char) {
   return false;
 }
-
-}  // namespace orvane
-
-namespace orvane {
 
 // How Windows holds a picked source folder: a drive root "C:\" (exactly three bytes) becomes its
 // first two bytes, so that joins give "C:\name".

@@ -15,8 +15,10 @@ packages=(
   # A screen reader driving the real window in the tests, and two dark themes it is read in.
   orca qt6ct gnome-themes-extra
   g++-mingw-w64-x86-64-posix wine wine64 locales
-  clang-14 libclang-rt-14-dev
+  clang-14 libclang-rt-14-dev clang-format
   dpkg-dev desktop-file-utils appstream nsis lintian
+  # The README rendered as GitHub renders it, for its check.
+  cmark-gfm
   # The tests on real file systems: images made, mounted on loop devices or through FUSE.
   mount e2fsprogs btrfs-progs xfsprogs dosfstools fusefat exfatprogs exfat-fuse ntfs-3g fuse3
 )

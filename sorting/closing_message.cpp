@@ -2,8 +2,8 @@
 
 #include <algorithm>
 #include <string_view>
-#include <utility>
 #include <unordered_map>
+#include <utility>
 
 #include "window/contract/texts.h"
 
@@ -63,9 +63,9 @@ ClosingMessage named_entries(std::string headline, const std::vector<Unsorted>& 
   for (std::size_t i = 0; i < shown; ++i)
     m.message += '\n' + entries[i].path + between + entries[i].reason;
   if (entries.size() > shown) {
-    m.message += '\n' + native_text(std::string(kMoreBefore) +
-                                    std::to_string(entries.size() - shown) +
-                                    std::string(more_after));
+    m.message +=
+        '\n' + native_text(std::string(kMoreBefore) + std::to_string(entries.size() - shown) +
+                           std::string(more_after));
   }
 
   std::vector<std::pair<const std::string*, std::size_t>> counts;
@@ -93,8 +93,7 @@ ClosingMessage closing_message(const std::vector<Unsorted>& unsorted) {
 ClosingMessage scan_message(std::size_t listed, const std::vector<Unsorted>& unread) {
   std::string headline = native_text(std::string(kScanUnreadBefore) + std::to_string(listed) +
                                      std::string(kScanUnreadMiddle) +
-                                     std::to_string(unread.size()) +
-                                     std::string(kScanUnreadAfter));
+                                     std::to_string(unread.size()) + std::string(kScanUnreadAfter));
   return named_entries(std::move(headline), unread, kMoreFoldersAfter, kFolderCountAfter);
 }
 
@@ -103,7 +102,8 @@ std::string reason_words(const Reason& reason, const FileSystem& fs) {
   if (!own.empty()) return native_text(own);
   if (reason.error == 0) return native_text(kReasonUnknown);
   std::string words = fs.system_message(reason.error);
-  if (words.empty()) words = native_text(kReasonUnknown) + " (" + std::to_string(reason.error) + ")";
+  if (words.empty())
+    words = native_text(kReasonUnknown) + " (" + std::to_string(reason.error) + ")";
   return words;
 }
 

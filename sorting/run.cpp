@@ -32,9 +32,9 @@ struct FileIdHash {
   }
 };
 
-class Keep {
+class TargetsToKeep {
  public:
-  explicit Keep(FileSystem& fs) : fs_(fs), separator_(fs.separator()) {}
+  explicit TargetsToKeep(FileSystem& fs) : fs_(fs), separator_(fs.separator()) {}
 
   // Notes the listed items that lie under `destination`: they may stand at a target.
   void note_listed(const ControlOps& ui, int count, const std::string& destination) {
@@ -107,9 +107,9 @@ class Keep {
 // path, its other paths are gone, or, where the move copies across file systems and removes its
 // sources at the end, still lead to the very file that was moved: either way the item was sorted
 // all the same. The folder's identity is read once for a run of items from the same folder.
-class Moved {
+class MovedFiles {
  public:
-  explicit Moved(FileSystem& fs) : fs_(fs) {}
+  explicit MovedFiles(FileSystem& fs) : fs_(fs) {}
 
   // Notes that the item at `index` of the list, `name` in `folder`, was moved.
   void note(const std::string& folder, const std::string& name, int index) {
@@ -153,8 +153,8 @@ class Moved {
 
 // Copies or moves one item into `folder` under its own name or, when a file there must be kept
 // or a folder stands there, under the first free numbered name.
-Outcome sort_item(FileSystem& fs, Keep& keep, const std::string& item, const std::string& folder,
-                  const std::string& name, bool moving) {
+Outcome sort_item(FileSystem& fs, TargetsToKeep& keep, const std::string& item,
+                  const std::string& folder, const std::string& name, bool moving) {
   const auto transfer = [&](const std::string& target) {
     const Outcome o = moving ? fs.move_file(item, target) : fs.copy_file(item, target);
     if (o.carried_out()) keep.placed(target, o.placed);
@@ -179,7 +179,7 @@ Outcome sort_item(FileSystem& fs, Keep& keep, const std::string& item, const std
 
 // The items a run did not carry out, by their index in the list, and why. Words are found only
 // for the closing message, once the run is over.
-struct Left {
+struct NotCarriedOut {
   int index;
   Reason reason;
   bool folder;  // the reason is why the item's extension folder could not be made
@@ -187,10 +187,11 @@ struct Left {
 
 // The closing message for the items in `left` and the moved sources in `kept`, in list order.
 ClosingMessage closing_for(const ControlOps& ui, FileSystem& fs, int count,
-                           const std::vector<Left>& left, const std::vector<KeptSource>& kept) {
+                           const std::vector<NotCarriedOut>& left,
+                           const std::vector<KeptSource>& kept) {
   std::vector<std::pair<int, Unsorted>> found;
   found.reserve(left.size() + kept.size());
-  for (const Left& l : left) {
+  for (const NotCarriedOut& l : left) {
     std::string item = ui.item_text(控件::列表框1, l.index);
     std::string words = l.folder ? folder_reason_words(extension_folder(fs, item), l.reason, fs)
                                  : reason_words(l.reason, fs);
@@ -237,10 +238,10 @@ void 分类文件(ControlOps& ui, FileSystem& fs) {
 
   const std::string separator(1, fs.separator());
   const auto lead_byte = [&fs](unsigned char b) { return fs.is_lead_byte(b); };
-  Keep keep(fs);
+  TargetsToKeep keep(fs);
   keep.note_listed(ui, count, destination);
-  Moved moved(fs);
-  std::vector<Left> left;  // items not carried out: their files are still where they were
+  MovedFiles moved(fs);
+  std::vector<NotCarriedOut> left;  // items not carried out: their files are still where they were
 
   for (int i = 0; i < count; ++i) {
     const std::string item = ui.item_text(控件::列表框1, i);

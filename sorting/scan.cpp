@@ -86,7 +86,7 @@ struct Scan {
 }  // namespace
 
 std::vector<Unread> 列出文件(const std::string& folder, FileSystem& fs, const FileListSink& sink,
-                            const std::function<void()>& each_folder) {
+                             const std::function<void()>& each_folder) {
   Scan scan{fs, sink, each_folder, {}, {}};
   scan.folder(folder);
   return std::move(scan.unread);
@@ -103,7 +103,8 @@ void 提取文件名按钮_被单击(ControlOps& ui, FileSystem& fs) {
     std::vector<Unsorted> named;
     named.reserve(unread.size());
     for (const Unread& u : unread) named.push_back({u.path, reason_words(u.reason, fs)});
-    const ClosingMessage m = scan_message(static_cast<std::size_t>(ui.item_count(控件::列表框1)), named);
+    const ClosingMessage m =
+        scan_message(static_cast<std::size_t>(ui.item_count(控件::列表框1)), named);
     ui.message_box(m.message, m.details);
   } else if (none) {
     ui.message_box(native_text(kMessageNoFiles), {});

@@ -26,7 +26,7 @@ struct Unread {
 // volume's root (Why::kKeptBySystem) are passed over and not returned. Empty when every folder
 // was read to its end.
 std::vector<Unread> 列出文件(const std::string& folder, FileSystem& fs, const FileListSink& sink,
-                            const std::function<void()>& each_folder = {});
+                             const std::function<void()>& each_folder = {});
 
 void 提取文件名按钮_被单击(ControlOps& ui, FileSystem& fs);
 

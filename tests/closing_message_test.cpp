@@ -6,7 +6,7 @@
 #include <vector>
 
 #include "sorting/closing_message.h"
-#include "tests/closing_message.h"
+#include "testing/closing_message.h"
 #include "window/contract/texts.h"
 
 namespace orvane {

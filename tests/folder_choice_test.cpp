@@ -1,8 +1,8 @@
 #include <gtest/gtest.h>
 
 #include "sorting/scan.h"
-#include "tests/fake_controls.h"
-#include "tests/fake_file_system.h"
+#include "testing/fake_controls.h"
+#include "testing/fake_file_system.h"
 #include "window/handlers/folder_choice.h"
 #include "window/handlers/handlers.h"
 #include "window/contract/texts.h"

@@ -11,11 +11,12 @@
 #include <cstdio>
 #include <map>
 
-#include "platform/file_system_posix.h"
+#include "platform/file_system_linux.h"
 #include "sorting/entry_search.h"
 #include "sorting/scan.h"
-#include "tests/posix_test_support.h"
-#include "tests/scan_support.h"
+#include "testing/fake_controls.h"
+#include "testing/support_posix.h"
+#include "testing/scan_support.h"
 
 namespace orvane {
 namespace {
@@ -53,7 +54,7 @@ struct Tree : ::testing::Test {
 };
 
 TEST_F(Tree, AttributeWordsDeliveredWithTheEntries) {
-  PosixFileSystem fs;
+  LinuxFileSystem fs;
   SearchHandle h;
   std::map<std::string, std::uint32_t> words;
   for (std::string name = search_start(fs, src, 0xFFFFFFFF, h); !name.empty();
@@ -70,7 +71,7 @@ TEST_F(Tree, AttributeWordsDeliveredWithTheEntries) {
 }
 
 TEST_F(Tree, ListsFilesHiddenOrNotAndNothingElse) {
-  PosixFileSystem fs;
+  LinuxFileSystem fs;
   std::vector<std::string> got = scan(fs, src);
   // The link to a FIFO names no folder: it is listed and the run decides what it can do with it.
   const std::vector<std::string> expected = {src + "/.hidden", src + "/.hidden_dir/sub/deep.c",
@@ -83,23 +84,23 @@ TEST_F(Tree, ListsFilesHiddenOrNotAndNothingElse) {
 TEST_F(Tree, AnsweringFromTheEntryGivesWhatStatGives) {
   // Delivered regular files and folders answer the attribute query without a stat; the answer
   // must be the one stat gives, for every kind of entry.
-  PosixFileSystem fs;
+  LinuxFileSystem fs;
   SearchHandle h;
   int compared = 0;
   for (std::string name = search_start(fs, src, attr::kListed, h); !name.empty();
        name = search_next(attr::kListed, h)) {
     const std::string path = fs.child(src, name);
     Reason from_entry, from_stat;
-    EXPECT_EQ(fs.attributes(path, from_entry), PosixFileSystem::stat_attributes(path, from_stat))
+    EXPECT_EQ(fs.attributes(path, from_entry), LinuxFileSystem::stat_attributes(path, from_stat))
         << name;
     EXPECT_EQ(from_entry, from_stat) << name;
     ++compared;
   }
   EXPECT_EQ(compared, 8);
   Reason dangling, too_long;
-  EXPECT_EQ(PosixFileSystem::stat_attributes(src + "/dangling", dangling), attr::kInvalid);
+  EXPECT_EQ(LinuxFileSystem::stat_attributes(src + "/dangling", dangling), attr::kInvalid);
   EXPECT_EQ(dangling, Why::kSourceGone);
-  EXPECT_EQ(PosixFileSystem::stat_attributes(src + "/" + std::string(5000, 'x'), too_long),
+  EXPECT_EQ(LinuxFileSystem::stat_attributes(src + "/" + std::string(5000, 'x'), too_long),
             attr::kInvalid);
   EXPECT_EQ(too_long, Why::kPathTooLong);
 }
@@ -116,7 +117,7 @@ TEST(PosixScan, LinkLoopsEndAndEachFileIsListedOnceUnderItsRealPath) {
   ASSERT_EQ(::symlink("..", (src + "/a/up").c_str()), 0);
   ASSERT_EQ(::symlink("../a", (src + "/a/b/loop").c_str()), 0);
   ASSERT_EQ(::symlink((dir / "elsewhere").c_str(), (src + "/a/ext").c_str()), 0);
-  PosixFileSystem fs;
+  LinuxFileSystem fs;
   std::vector<std::string> got = scan(fs, src);
   std::sort(got.begin(), got.end());
   EXPECT_EQ(got, (std::vector<std::string>{src + "/a/b/deep.txt", src + "/a/ext/out.txt",
@@ -128,7 +129,7 @@ TEST(PosixScan, NamesKeepTheirExactBytes) {
   const std::string names[] = {"caf\xe9.txt", "\xff\xfe",  "\xe4\xb8\xad\xe6\x96\x87.doc",
                                "back\\slash", "new\nline", "-leading"};
   for (const auto& n : names) testing::write_file(dir / n, "");
-  PosixFileSystem fs;
+  LinuxFileSystem fs;
   std::vector<std::string> got = scan(fs, dir.path());
   std::vector<std::string> expected;
   for (const auto& n : names) expected.push_back(dir / n);
@@ -189,7 +190,7 @@ TEST(PosixScan, WhatCannotBeReadIsNamedWithWhyAndListedOnceReadable) {
       {"a folder past the path limit", too_long, Why::kPathTooLong},
   };
   const bool named_all = testing::as_unprivileged_user([&] {
-    PosixFileSystem fs;
+    LinuxFileSystem fs;
     std::vector<std::string> listed;
     const std::vector<Unread> unread =
         列出文件(root, fs, [&](const std::string& p) { listed.push_back(p); });
@@ -207,14 +208,21 @@ TEST(PosixScan, WhatCannotBeReadIsNamedWithWhyAndListedOnceReadable) {
       std::fprintf(stderr, "%zu named, %zu expected\n", unread.size(), cases.size());
       ok = false;
     }
-    return ok;
+    // The extract button says so: the locked folder among the lines of its message.
+    testing::FakeControls ui;
+    ui.captions[控件::标签1] = root;
+    提取文件名按钮_被单击(ui, fs);
+    const bool said = ui.messages.size() == 1 &&
+                      ui.messages[0].find("\n" + root + "/locked — 没有权限") != std::string::npos;
+    if (!said) std::fprintf(stderr, "the message does not name the locked folder\n");
+    return ok && said;
   });
   EXPECT_TRUE(named_all);
 
   ::chmod((dir / "locked").c_str(), 0755);
   ::chmod((dir / "no_read").c_str(), 0755);
   EXPECT_TRUE(testing::as_unprivileged_user([&] {
-    PosixFileSystem fs;
+    LinuxFileSystem fs;
     std::vector<std::string> listed;
     列出文件(root, fs, [&](const std::string& p) { listed.push_back(p); });
     return std::count(listed.begin(), listed.end(), root + "/locked/secret.txt") == 1 &&
@@ -223,7 +231,7 @@ TEST(PosixScan, WhatCannotBeReadIsNamedWithWhyAndListedOnceReadable) {
 }
 
 TEST(PosixScan, RootFolderGivesSingleSeparators) {
-  PosixFileSystem fs;
+  LinuxFileSystem fs;
   EXPECT_EQ(fs.child("/", "etc"), "/etc");
   EXPECT_EQ(fs.child("/home", "u"), "/home/u");
   EXPECT_EQ(fs.source_folder_form("/"), "/");

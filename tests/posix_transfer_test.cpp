@@ -15,12 +15,13 @@
 #include <tuple>
 #include <vector>
 
-#include "platform/file_system_posix.h"
+#include "platform/file_system_linux.h"
 #include "platform/path_rules.h"
 #include "sorting/run.h"
-#include "tests/closing_message.h"
-#include "tests/fake_controls.h"
-#include "tests/posix_test_support.h"
+#include "testing/closing_message.h"
+#include "testing/fake_controls.h"
+#include "testing/case_cases.h"
+#include "testing/support_posix.h"
 #include "window/contract/texts.h"
 
 namespace orvane {
@@ -75,7 +76,7 @@ std::vector<std::string> temporaries(const std::string& root) {
   std::vector<std::string> out;
   for (const std::string& rel : testing::files_under(root)) {
     const std::string name = rel.substr(rel.rfind('/') + 1);
-    if (name.starts_with(PosixFileSystem::kTemporaryPrefix)) out.push_back(rel);
+    if (name.starts_with(kTemporaryPrefix)) out.push_back(rel);
   }
   return out;
 }
@@ -128,7 +129,7 @@ struct PosixCopy : ::testing::Test {
   TempDir dir;
   std::string from = dir / "from.dat";
   std::string to = dir / "out/to.dat";
-  PosixFileSystem fs;
+  LinuxFileSystem fs;
   void SetUp() override {
     testing::make_dirs(dir / "out");
     testing::write_file(from, "new bytes");
@@ -267,7 +268,7 @@ TEST_F(PosixCopy, WritesATemporaryInTheTargetFolderAndRenamesItOverTheTarget) {
   const std::string moved = events[events.size() - 2];
   ASSERT_TRUE(moved.starts_with("moved_from ")) << moved;
   const std::string temporary = moved.substr(std::string("moved_from ").size());
-  EXPECT_TRUE(temporary.starts_with(PosixFileSystem::kTemporaryPrefix)) << temporary;
+  EXPECT_TRUE(temporary.starts_with(kTemporaryPrefix)) << temporary;
   EXPECT_NE(std::find(events.begin(), events.end(), "create " + temporary), events.end());
   for (std::size_t i = 0; i + 2 < events.size(); ++i) {
     const std::string name = events[i].substr(events[i].find(' ') + 1);
@@ -422,7 +423,7 @@ TEST_P(PosixCopyPermissions, FailsCleanlyWhereTheUserMayNotReadOrWrite) {
   // The child answers whether the copy did what was expected, so that a child that could not
   // change its user does not pass for a failed copy.
   EXPECT_TRUE(testing::as_unprivileged_user([&] {
-    PosixFileSystem user_fs;
+    LinuxFileSystem user_fs;
     return (user_fs.copy_file(source, target) == Transfer::kDone) == c.copies;
   }));
   EXPECT_EQ(testing::read_file(to), c.copies ? "new bytes" : "old");
@@ -436,31 +437,11 @@ INSTANTIATE_TEST_SUITE_P(Users, PosixCopyPermissions, ::testing::ValuesIn(kPermi
 
 // --- Spellings --------------------------------------------------------------------------------
 
-// Pairs of paths a case-insensitive file system (exFAT, FAT, NTFS, ext4 with casefold) takes as
-// one name, and pairs it keeps apart.
+// The layer's fold holds to the one table of spellings.
 TEST(PosixCaseKey, FoldsWhatCaseInsensitiveFileSystemsFoldAndNothingElse) {
-  struct Pair {
-    const char* a;
-    const char* b;
-    bool same;
-  };
-  const Pair pairs[] = {
-      {"/d/JPG/IMG_0001.JPG", "/d/jpg/img_0001.jpg", true},
-      {"/d/txt/\xC3\x84rger.txt", "/d/TXT/\xC3\xA4rger.TXT", true},  // Ä, ä
-      {"/d/\xCE\xA3\xCE\xB1.txt", "/d/\xCF\x83\xCE\x91.txt", true},  // Σα, σΑ
-      {"/d/\xE2\x84\xAA.txt", "/d/k.txt", true},                     // Kelvin sign
-      {"/d/\xC5\xBF.txt", "/d/S.TXT", true},                         // long s
-      {"/d/a.txt", "/d/b.txt", false},
-      {"/d/\xC3\xA4.txt", "/d/a.txt", false},
-      {"/d/\xFF\xFE.txt", "/d/\xFE\xFF.txt", false},  // bytes that are no UTF-8 stay themselves
-      {"/d/\xC3.txt", "/d/\xC3\x83.txt", false},      // a cut sequence is not a character
-      {"/d/\xE4\xB8\xAD.txt", "/d/\xE4\xB8\xAD.TXT", true},  // 中 has no case
-  };
-  PosixFileSystem fs;
-  for (const Pair& p : pairs)
-    EXPECT_EQ(fs.case_key(p.a) == fs.case_key(p.b), p.same) << p.a << " ~ " << p.b;
-  // Bytes that form no character are kept, so no two such names meet by accident.
-  EXPECT_EQ(fs.case_key("/d/\xFF"), "/D/\xFF");
+  LinuxFileSystem fs;
+  for (const testing::CasePair& p : testing::kCasePairs)
+    EXPECT_TRUE(holds(p, fs.case_key(p.a) == fs.case_key(p.b), true)) << p.a << " ~ " << p.b;
 }
 
 TEST(PosixCreateFolder, MakesOneFolderWhoseParentExistsOrSaysWhyNot) {
@@ -468,7 +449,7 @@ TEST(PosixCreateFolder, MakesOneFolderWhoseParentExistsOrSaysWhyNot) {
   testing::make_dirs(dir / "existing");
   testing::write_file(dir / "file", "f");
   ASSERT_EQ(::symlink("existing", (dir / "link").c_str()), 0);
-  PosixFileSystem fs;
+  LinuxFileSystem fs;
   EXPECT_EQ(fs.create_folder(dir / "new"), Reason{});
   struct stat st;
   ASSERT_EQ(::stat((dir / "new").c_str(), &st), 0);
@@ -488,7 +469,7 @@ struct PosixMove : ::testing::Test {
   TempDir dir;
   std::string from = dir / "from.dat";
   std::string to = dir / "out/to.dat";
-  PosixFileSystem fs;
+  LinuxFileSystem fs;
   void SetUp() override {
     testing::make_dirs(dir / "out");
     testing::write_file(from, "moved bytes");
@@ -633,7 +614,7 @@ INSTANTIATE_TEST_SUITE_P(Failures, PosixMoveFailure, ::testing::ValuesIn(kFailed
                          [](const auto& info) { return std::string(info.param.name); });
 
 TEST_F(PosixMove, SourcesOfAFullBatchAreRemovedWithoutWaitingForTheEnd) {
-  const std::size_t n = PosixFileSystem::kBatchFiles;
+  const std::size_t n = MovedSources::kBatchFiles;
   testing::make_dirs(dir / "src");
   for (std::size_t i = 0; i < n; ++i) {
     testing::write_file(dir / ("src/" + std::to_string(i)), "s");
@@ -651,7 +632,7 @@ TEST_F(PosixMove, SourcesOfAFullBatchAreRemovedWithoutWaitingForTheEnd) {
 
 struct PosixMoveAcross : ::testing::Test {
   TwoFileSystems places;
-  PosixFileSystem fs;
+  LinuxFileSystem fs;
   void SetUp() override {
     if (!places.reason.empty()) GTEST_SKIP() << "No second file system: " << places.reason;
   }
@@ -729,7 +710,7 @@ struct RunFolders : ::testing::Test {
   TempDir dir;
   std::string src = dir / "src";
   std::string dst = dir / "dst";
-  PosixFileSystem fs;
+  LinuxFileSystem fs;
   testing::FakeControls ui;
   void SetUp() override {
     testing::make_dirs(src);
@@ -910,7 +891,7 @@ INSTANTIATE_TEST_SUITE_P(Cases, PosixRunSameFile,
 // A run from a folder on /dev/shm into one beside the build folder.
 struct PosixRunAcross : ::testing::TestWithParam<Mode> {
   TwoFileSystems places;
-  PosixFileSystem fs;
+  LinuxFileSystem fs;
   testing::FakeControls ui;
   void SetUp() override {
     if (!places.reason.empty()) GTEST_SKIP() << "No second file system: " << places.reason;

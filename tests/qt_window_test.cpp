@@ -21,8 +21,8 @@
 #include <thread>
 
 #include "platform/file_system.h"
-#include "tests/dialog_doubles.h"
-#include "tests/posix_test_support.h"
+#include "testing/qt/dialog_doubles.h"
+#include "testing/support_posix.h"
 #include "window/contract/contrast.h"
 #include "window/contract/texts.h"
 #include "window/qt/block_progress_bar.h"

@@ -1,9 +1,9 @@
 #include <gtest/gtest.h>
 
 #include "sorting/run.h"
-#include "tests/closing_message.h"
-#include "tests/fake_controls.h"
-#include "tests/fake_file_system.h"
+#include "testing/closing_message.h"
+#include "testing/fake_controls.h"
+#include "testing/fake_file_system.h"
 #include "window/contract/texts.h"
 
 namespace orvane {
@@ -32,40 +32,23 @@ struct Run : ::testing::Test {
   }
 };
 
-TEST_F(Run, OperationsInTheirOrder) {
+// What the user sees of a move run: the bar counts the items from 0 to the last, each file stands
+// in its extension's folder (one without extension in the destination itself) and no longer at its
+// source, and the run ends with the message that all went well.
+TEST_F(Run, MovesEachItemIntoItsFolderCountingOnTheBar) {
   list({"D:\\in\\a.jpg", "D:\\in\\README"});
   ui.tick = 1;
   分类文件(ui, fs);
-  const std::vector<std::string> expected = {
-      "set_position 进度条1 0",
-      "caption 标签2",
-      "item_count 列表框1",
-      "set_maximum 进度条1 2",
-      // The items are looked over once for files that lie under the destination.
-      "item_text 列表框1 0",
-      "item_text 列表框1 1",
-      "item_text 列表框1 0",
-      "ticked 选择框1",
-      "position 进度条1",
-      "set_position 进度条1 1",
-      "item_text 列表框1 1",
-      "ticked 选择框1",
-      "position 进度条1",
-      "set_position 进度条1 2",
-      "message_box " + native_text(kMessageDone),
-  };
-  EXPECT_EQ(ui.log, expected);
-  EXPECT_EQ(fs.log(), (std::vector<std::string>{
-                          "extension D:\\in\\a.jpg",
-                          "create_folder E:\\\\jpg",
-                          "move D:\\in\\a.jpg -> E:\\\\jpg\\a.jpg",
-                          "extension D:\\in\\README",
-                          "move D:\\in\\README -> E:\\\\\\README",
-                          "finish_moves",
-                      }));
+  std::vector<std::string> bar;
+  for (const std::string& entry : ui.log)
+    if (entry.starts_with("set_position ")) bar.push_back(entry);
+  EXPECT_EQ(bar, (std::vector<std::string>{"set_position 进度条1 0", "set_position 进度条1 1",
+                                           "set_position 进度条1 2"}));
+  EXPECT_EQ(ui.bar.range_high(), 2);
+  EXPECT_EQ(ui.messages, std::vector<std::string>{native_text(kMessageDone)});
   EXPECT_EQ(fs.content("E:\\jpg\\a.jpg"), "bytes of D:\\in\\a.jpg");
   EXPECT_EQ(fs.content("E:\\README"), "bytes of D:\\in\\README");
-  EXPECT_FALSE(fs.exists("D:\\in\\a.jpg"));
+  for (const std::string& item : ui.items) EXPECT_FALSE(fs.exists(item)) << item;
 }
 
 // A destination that is gone when the run starts (removed since it was chosen, or a stick

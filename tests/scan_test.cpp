@@ -3,10 +3,10 @@
 #include <functional>
 
 #include "sorting/scan.h"
-#include "tests/closing_message.h"
-#include "tests/fake_controls.h"
-#include "tests/fake_file_system.h"
-#include "tests/scan_support.h"
+#include "testing/closing_message.h"
+#include "testing/fake_controls.h"
+#include "testing/fake_file_system.h"
+#include "testing/scan_support.h"
 
 namespace orvane {
 namespace {
@@ -236,7 +236,7 @@ TEST(ExtractHandler, WhatCouldNotBeReadIsNamedAfterTheListing) {
       ASSERT_EQ(ui.messages.size(), 1u) << c.what;
       std::string expected;
       for (const std::string& line : c.message) expected += (expected.empty() ? "" : "\n") + line;
-      EXPECT_EQ(ui.messages[0], expected) << c.what;
+      EXPECT_EQ(ui.messages[0], native_text(expected)) << c.what;
     }
     EXPECT_EQ(ui.disabled[控件::保存到按钮], c.can_go_on ? 0 : 1) << c.what;
     EXPECT_EQ(ui.captions[控件::标签2], c.can_go_on ? "E:\\" : "") << c.what;
@@ -260,13 +260,16 @@ TEST(ExtractHandler, ManyUnreadFoldersAreCountedInTheMessageAndAllInTheDetails) 
   提取文件名按钮_被单击(ui, fs);
   ASSERT_EQ(ui.messages.size(), 1u);
   const std::string& m = ui.messages[0];
-  EXPECT_EQ(testing::headline(m), "已列出 1 个文件，但有 12 个文件夹未能读取，其中的文件未列出。");
+  EXPECT_EQ(testing::headline(m),
+            native_text("已列出 1 个文件，但有 12 个文件夹未能读取，其中的文件未列出。"));
   EXPECT_EQ(testing::named_files(m).size(), 10u);
-  EXPECT_EQ(m.substr(m.rfind('\n') + 1), "……另有 2 个文件夹未列出。");
-  EXPECT_EQ(ui.details[0].substr(0, ui.details[0].find('\n')), "没有权限（12 个文件夹）");
+  EXPECT_EQ(m.substr(m.rfind('\n') + 1), native_text("……另有 2 个文件夹未列出。"));
+  EXPECT_EQ(ui.details[0].substr(0, ui.details[0].find('\n')),
+            native_text("没有权限（12 个文件夹）"));
   const auto all = testing::named_files("\n" + ui.details[0]);
   ASSERT_EQ(all.size(), 12u);
-  EXPECT_EQ(all.back(), (std::pair<std::string, std::string>{"D:\\in\\f21", "没有权限"}));
+  EXPECT_EQ(all.back(),
+            (std::pair<std::string, std::string>{"D:\\in\\f21", native_text("没有权限")}));
   EXPECT_EQ(ui.disabled[控件::保存到按钮], 0);
 }
 

@@ -4,8 +4,11 @@
 #include <set>
 #include <vector>
 
+#include "platform/case_fold.h"
 #include "platform/path_rules.h"
-#include "tests/extension_cases.h"
+#include "testing/case_cases.h"
+#include "testing/extension_cases.h"
+#include "testing/fake_file_system.h"
 #include "window/contract/controls.h"
 
 namespace orvane {
@@ -63,6 +66,24 @@ TEST(FileName, CutAtTheLastSeparatorThatIsACharacterByItself) {
                                   : file_name_of(c.item, c.separator, no_lead_bytes);
     EXPECT_EQ(got, c.file_name) << c.item;
   }
+}
+
+// One table of spellings for every fold: the text rule with this system's tables, and the fake
+// file system, which folds as the real layers do.
+TEST(CaseFold, FoldsWhatCaseInsensitiveFileSystemsFoldAndNothingElse) {
+  testing::FakeFileSystem fake(testing::FakeFileSystem::Options{.case_insensitive = true});
+#ifdef _WIN32
+  constexpr bool kStrict = false;  // Windows folds as its own file systems do
+#else
+  constexpr bool kStrict = true;
+#endif
+  for (const testing::CasePair& p : testing::kCasePairs) {
+    EXPECT_TRUE(holds(p, fold_case(p.a) == fold_case(p.b), kStrict)) << p.a << " ~ " << p.b;
+    EXPECT_TRUE(holds(p, fake.case_key(p.a) == fake.case_key(p.b), kStrict))
+        << p.a << " ~ " << p.b;
+  }
+  // Bytes that form no character are kept, so no two such names meet by accident.
+  EXPECT_EQ(fold_case("/d/\xFF"), "/D/\xFF");
 }
 
 TEST(SourceForm, OnlyAThreeByteDriveRootIsCut) {

@@ -15,7 +15,7 @@
 #include "platform/file_system_win32.h"
 #include "platform/wide_text_win32.h"
 #include "sorting/closing_message.h"
-#include "tests/win32_test_support.h"
+#include "testing/support_win32.h"
 #include "window/contract/texts.h"
 #include "window/win32/details_box.h"
 #include "window/win32/main_window_win32.h"

@@ -8,7 +8,7 @@
 #include <string>
 
 #include "platform/file_system_win32.h"
-#include "tests/win32_test_support.h"
+#include "testing/support_win32.h"
 #include "window/win32/main_window_win32.h"
 
 namespace orvane {

@@ -11,10 +11,10 @@
 #include "platform/file_system_win32.h"
 #include "platform/path_rules.h"
 #include "sorting/run.h"
-#include "tests/closing_message.h"
-#include "tests/fake_controls.h"
-#include "tests/win32_code_page.h"
-#include "tests/win32_test_support.h"
+#include "testing/closing_message.h"
+#include "testing/fake_controls.h"
+#include "testing/code_page_win32.h"
+#include "testing/support_win32.h"
 #include "window/contract/texts.h"
 
 namespace orvane {

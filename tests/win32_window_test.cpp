@@ -13,8 +13,8 @@
 #include <vector>
 
 #include "platform/file_system_win32.h"
-#include "tests/dialog_doubles.h"
-#include "tests/win32_test_support.h"
+#include "testing/qt/dialog_doubles.h"
+#include "testing/support_win32.h"
 #include "window/contract/texts.h"
 #include "window/win32/main_window_win32.h"
 #include "platform/wide_text_win32.h"

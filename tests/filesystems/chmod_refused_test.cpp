@@ -20,11 +20,11 @@
 #include <string>
 #include <vector>
 
-#include "platform/file_system_posix.h"
+#include "platform/file_system_linux.h"
 #include "sorting/run.h"
-#include "tests/fake_controls.h"
-#include "tests/posix_test_support.h"
-#include "tests/reliability/sorted_tree.h"
+#include "testing/fake_controls.h"
+#include "testing/support_posix.h"
+#include "testing/sorted_tree_posix.h"
 #include "window/contract/texts.h"
 
 #ifndef __NR_fchmodat2
@@ -152,7 +152,7 @@ TEST_P(ModeAndTimesRefused, CopiesAndMovesAreMadeWhole) {
   if (child == 0) {
     if (!refuse_mode_and_times()) ::_exit(kNoFilter);
     if (!refused_in(tree.dst)) ::_exit(kFilterNotInEffect);
-    PosixFileSystem fs;
+    LinuxFileSystem fs;
     testing::FakeControls ui;
     ui.captions[控件::标签2] = tree.dst;
     ui.items = tree.items();

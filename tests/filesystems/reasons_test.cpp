@@ -17,13 +17,13 @@
 #include <string>
 #include <vector>
 
-#include "platform/file_system_posix.h"
+#include "platform/file_system_linux.h"
 #include "sorting/run.h"
-#include "tests/closing_message.h"
-#include "tests/fake_controls.h"
-#include "tests/filesystems/volumes.h"
-#include "tests/posix_test_support.h"
-#include "tests/reliability/faulty_file_system.h"
+#include "testing/closing_message.h"
+#include "testing/fake_controls.h"
+#include "testing/volumes_posix.h"
+#include "testing/support_posix.h"
+#include "testing/faulty_file_system_posix.h"
 #include "window/contract/texts.h"
 
 namespace orvane {
@@ -46,9 +46,9 @@ struct Case {
   // The files the run lists, relative to the source; each is written with some bytes.
   std::vector<std::string> items;
   // The fault the run meets, if any (through the fault decorator).
-  std::function<void(testing::FaultyFileSystem&)> fault;
-  bool moving;
-  bool unprivileged;  // run as a user without rights to what root may touch
+  std::function<void(testing::FaultyFileSystem&)> fault = {};
+  bool moving = false;
+  bool unprivileged = false;  // run as a user without rights to what root may touch
   std::string stays;  // the item that is not sorted
   // Why, in words; `fs` gives the system's own words where the reason is the system's.
   std::function<std::string(const FileSystem& fs)> words;
@@ -95,61 +95,84 @@ std::string own(std::string_view words) {
 const std::string kLongName = std::string(251, 'n') + ".txt";
 
 const Case kCases[] = {
-    {"FileWhereTheFolderMustGo",
-     [](const TempDir& dir, Places& p, std::string& why) {
-       if (!on_disk(dir, p, why)) return false;
-       testing::write_file(p.dst + "/jar", "a file named like the folder");
-       return true;
-     },
-     {"lib/x.jar", "lib/y.txt"}, nullptr, false, false, "lib/x.jar",
-     [](const FileSystem&) {
-       return own(kFolderNotMadeBefore) + "jar" + own(kFolderNotMadeAfter) +
-              own(kReasonFolderBlocked);
-     }},
-    {"NameTheFileSystemRefuses",
-     [](const TempDir& dir, Places& p, std::string& why) {
-       return on_volume(FsKind::fat32, dir, p, why);
-     },
-     {"odd/a:b.txt", "odd/ok.txt"}, nullptr, true, false, "odd/a:b.txt",
-     [](const FileSystem&) { return own(kReasonNameRefused); }},
-    {"DiskFull",
-     [](const TempDir& dir, Places& p, std::string& why) {
-       if (!on_volume(FsKind::tmpfs, dir, p, why)) return false;
-       if (!fill_up(p.volume->root())) why = "the small volume did not fill up";
-       return why.empty();
-     },
-     {"photos/big.jpg"}, nullptr, false, false, "photos/big.jpg",
-     [](const FileSystem&) { return own(kReasonNoSpace); }},
-    {"ReadOnlyFileAtTheTarget",
-     [](const TempDir& dir, Places& p, std::string& why) {
-       if (!on_disk(dir, p, why)) return false;
-       testing::make_dirs(p.dst + "/txt");
-       testing::write_file(p.dst + "/txt/notes.txt", "old notes");
-       return ::chmod((p.dst + "/txt/notes.txt").c_str(), 0444) == 0;
-     },
-     {"a/notes.txt"}, nullptr, true, false, "a/notes.txt",
-     [](const FileSystem&) { return own(kReasonReadOnlyTarget); }},
-    {"FolderTheUserMayNotWrite",
-     [](const TempDir& dir, Places& p, std::string& why) {
-       if (!on_disk(dir, p, why)) return false;
-       testing::make_dirs(p.dst + "/txt");
-       return ::chmod((p.dst + "/txt").c_str(), 0555) == 0;
-     },
-     {"a/notes.txt"}, nullptr, false, true, "a/notes.txt",
-     [](const FileSystem&) { return own(kReasonNoPermission); }},
-    {"SourceTakenAwayDuringTheRun", on_disk, {"a/first.txt", "a/second.txt"},
-     [](testing::FaultyFileSystem& fs) {
-       fs.fail(testing::Op::move_file, 2, testing::Fault::source_removed);
-     },
-     true, false, "a/second.txt", [](const FileSystem&) { return own(kReasonSourceGone); }},
-    {"NamePastTheLimit", on_disk, {"a/" + kLongName, "b/" + kLongName}, nullptr, false, false,
-     "b/" + kLongName, [](const FileSystem&) { return own(kReasonPathTooLong); }},
-    {"WriteTheSystemRefuses", on_disk, {"a/big.bin"},
-     [](testing::FaultyFileSystem& fs) {
-       fs.fail(testing::Op::copy_file, 1, testing::Fault::writes_run_out, 4096);
-     },
-     false, false, "a/big.bin",
-     [](const FileSystem& fs) { return fs.system_message(EFBIG); }},
+    {.name = "FileWhereTheFolderMustGo",
+     .place =
+         [](const TempDir& dir, Places& p, std::string& why) {
+           if (!on_disk(dir, p, why)) return false;
+           testing::write_file(p.dst + "/jar", "a file named like the folder");
+           return true;
+         },
+     .items = {"lib/x.jar", "lib/y.txt"},
+     .stays = "lib/x.jar",
+     .words =
+         [](const FileSystem&) {
+           return own(kFolderNotMadeBefore) + "jar" + own(kFolderNotMadeAfter) +
+                  own(kReasonFolderBlocked);
+         }},
+    {.name = "NameTheFileSystemRefuses",
+     .place = [](const TempDir& dir, Places& p,
+                 std::string& why) { return on_volume(FsKind::fat32, dir, p, why); },
+     .items = {"odd/a:b.txt", "odd/ok.txt"},
+     .moving = true,
+     .stays = "odd/a:b.txt",
+     .words = [](const FileSystem&) { return own(kReasonNameRefused); }},
+    {.name = "DiskFull",
+     .place =
+         [](const TempDir& dir, Places& p, std::string& why) {
+           if (!on_volume(FsKind::tmpfs, dir, p, why)) return false;
+           if (!fill_up(p.volume->root())) why = "the small volume did not fill up";
+           return why.empty();
+         },
+     .items = {"photos/big.jpg"},
+     .stays = "photos/big.jpg",
+     .words = [](const FileSystem&) { return own(kReasonNoSpace); }},
+    {.name = "ReadOnlyFileAtTheTarget",
+     .place =
+         [](const TempDir& dir, Places& p, std::string& why) {
+           if (!on_disk(dir, p, why)) return false;
+           testing::make_dirs(p.dst + "/txt");
+           testing::write_file(p.dst + "/txt/notes.txt", "old notes");
+           return ::chmod((p.dst + "/txt/notes.txt").c_str(), 0444) == 0;
+         },
+     .items = {"a/notes.txt"},
+     .moving = true,
+     .stays = "a/notes.txt",
+     .words = [](const FileSystem&) { return own(kReasonReadOnlyTarget); }},
+    {.name = "FolderTheUserMayNotWrite",
+     .place =
+         [](const TempDir& dir, Places& p, std::string& why) {
+           if (!on_disk(dir, p, why)) return false;
+           testing::make_dirs(p.dst + "/txt");
+           return ::chmod((p.dst + "/txt").c_str(), 0555) == 0;
+         },
+     .items = {"a/notes.txt"},
+     .unprivileged = true,
+     .stays = "a/notes.txt",
+     .words = [](const FileSystem&) { return own(kReasonNoPermission); }},
+    {.name = "SourceTakenAwayDuringTheRun",
+     .place = on_disk,
+     .items = {"a/first.txt", "a/second.txt"},
+     .fault =
+         [](testing::FaultyFileSystem& fs) {
+           fs.fail(testing::Op::move_file, 2, testing::Fault::source_removed);
+         },
+     .moving = true,
+     .stays = "a/second.txt",
+     .words = [](const FileSystem&) { return own(kReasonSourceGone); }},
+    {.name = "NamePastTheLimit",
+     .place = on_disk,
+     .items = {"a/" + kLongName, "b/" + kLongName},
+     .stays = "b/" + kLongName,
+     .words = [](const FileSystem&) { return own(kReasonPathTooLong); }},
+    {.name = "WriteTheSystemRefuses",
+     .place = on_disk,
+     .items = {"a/big.bin"},
+     .fault =
+         [](testing::FaultyFileSystem& fs) {
+           fs.fail(testing::Op::copy_file, 1, testing::Fault::writes_run_out, 4096);
+         },
+     .stays = "a/big.bin",
+     .words = [](const FileSystem& fs) { return fs.system_message(EFBIG); }},
 };
 
 struct Reasons : ::testing::TestWithParam<Case> {};
@@ -173,7 +196,7 @@ TEST_P(Reasons, TheMessageNamesTheFileThatStayedAndWhy) {
   }
 
   const auto run = [&]() {
-    PosixFileSystem real;
+    LinuxFileSystem real;
     testing::FaultyFileSystem fs(real);
     if (c.fault) c.fault(fs);
     testing::FakeControls ui;

@@ -19,15 +19,15 @@
 #include <string>
 #include <vector>
 
-#include "platform/file_system_posix.h"
+#include "platform/file_system_linux.h"
 #include "platform/path_rules.h"
 #include "sorting/run.h"
-#include "tests/closing_message.h"
-#include "tests/fake_controls.h"
-#include "tests/filesystems/volumes.h"
-#include "tests/posix_test_support.h"
-#include "tests/reliability/sorted_tree.h"
-#include "tests/scan_support.h"
+#include "testing/closing_message.h"
+#include "testing/fake_controls.h"
+#include "testing/volumes_posix.h"
+#include "testing/support_posix.h"
+#include "testing/sorted_tree_posix.h"
+#include "testing/scan_support.h"
 #include "window/contract/texts.h"
 
 namespace orvane {
@@ -226,7 +226,7 @@ TEST_P(RealFileSystem, SortsWhatItCanAndLosesNothing) {
   ASSERT_TRUE(write_new(dst + "/" + kStandingPng, "keep"));
 
   // The scan lists the tree as written, and the run sorts the list.
-  PosixFileSystem fs;
+  LinuxFileSystem fs;
   std::vector<std::string> list = testing::scan(fs, src);
   std::vector<std::string> expected_list;
   for (const Item* item : items) expected_list.push_back(src + "/" + item->rel);

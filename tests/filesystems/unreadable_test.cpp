@@ -9,10 +9,10 @@
 #include <string>
 #include <vector>
 
-#include "platform/file_system_posix.h"
+#include "platform/file_system_linux.h"
 #include "sorting/scan.h"
-#include "tests/filesystems/volumes.h"
-#include "tests/posix_test_support.h"
+#include "testing/volumes_posix.h"
+#include "testing/support_posix.h"
 
 namespace orvane {
 namespace {
@@ -37,7 +37,7 @@ TEST(UnreadableOnExt4, OnlyTheRootsLostAndFoundIsPassedOverSilently) {
   ::chmod((root + "/sub/lost+found").c_str(), 0700);
 
   EXPECT_TRUE(testing::as_unprivileged_user([&] {
-    PosixFileSystem fs;
+    LinuxFileSystem fs;
     std::vector<std::string> listed, named;
     for (const Unread& u : 列出文件(root, fs, [&](const std::string& p) { listed.push_back(p); })) {
       named.push_back(u.path);

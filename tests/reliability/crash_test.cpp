@@ -12,12 +12,12 @@
 #include <string>
 #include <vector>
 
-#include "platform/file_system_posix.h"
+#include "platform/file_system_linux.h"
 #include "sorting/run.h"
-#include "tests/closing_message.h"
-#include "tests/fake_controls.h"
-#include "tests/reliability/killed_runs.h"
-#include "tests/reliability/sorted_tree.h"
+#include "testing/closing_message.h"
+#include "testing/fake_controls.h"
+#include "testing/killed_runs_posix.h"
+#include "testing/sorted_tree_posix.h"
 #include "window/contract/texts.h"
 
 namespace orvane {
@@ -109,7 +109,7 @@ TEST_P(KilledRun, LeavesEveryFileWholeAtItsSourceOrTargetAndASecondRunFinishes) 
     ui.items = tree.items();
     ui.tick = 1;
     {
-      PosixFileSystem fs;
+      LinuxFileSystem fs;
       分类文件(ui, fs);
     }
     ASSERT_EQ(testing::headlines(ui.messages), std::vector<std::string>{closing_headline(moved)});

@@ -6,12 +6,12 @@
 #include <tuple>
 #include <vector>
 
-#include "platform/file_system_posix.h"
+#include "platform/file_system_linux.h"
 #include "sorting/run.h"
-#include "tests/closing_message.h"
-#include "tests/fake_controls.h"
-#include "tests/reliability/faulty_file_system.h"
-#include "tests/reliability/sorted_tree.h"
+#include "testing/closing_message.h"
+#include "testing/fake_controls.h"
+#include "testing/faulty_file_system_posix.h"
+#include "testing/sorted_tree_posix.h"
 #include "window/contract/texts.h"
 
 namespace orvane {
@@ -80,7 +80,7 @@ struct RunWithAFault : ::testing::TestWithParam<std::tuple<bool, bool, FaultCase
     ui.tick = moving() ? 1 : 0;
     int calls = 0;
     {
-      PosixFileSystem real;
+      LinuxFileSystem real;
       testing::FaultyFileSystem fs(real);
       if (k > 0) fs.fail(fault().op, k, fault().how, kWriteLimit);
       分类文件(ui, fs);

@@ -15,14 +15,14 @@
 #include <string>
 #include <vector>
 
-#include "platform/file_system_posix.h"
+#include "platform/file_system_linux.h"
 #include "sorting/run.h"
 #include "sorting/scan.h"
-#include "tests/closing_message.h"
-#include "tests/fake_controls.h"
-#include "tests/reliability/faulty_file_system.h"
-#include "tests/reliability/sorted_tree.h"
-#include "tests/scan_support.h"
+#include "testing/closing_message.h"
+#include "testing/fake_controls.h"
+#include "testing/faulty_file_system_posix.h"
+#include "testing/sorted_tree_posix.h"
+#include "testing/scan_support.h"
 #include "window/contract/texts.h"
 
 namespace orvane {
@@ -64,7 +64,7 @@ struct Folders {
   TempDir dir;
   std::string src = dir / "src";
   std::string dst = dir / "dst";
-  PosixFileSystem fs;
+  LinuxFileSystem fs;
   Folders() {
     testing::make_dirs(src);
     testing::make_dirs(dst);
@@ -318,7 +318,7 @@ TEST_P(Unreadable, ScanAndRunEndAndLeaveWhatTheUserMayNotTouch) {
 
   const std::string src = f.src, dst = f.dst;
   EXPECT_TRUE(testing::as_unprivileged_user([&] {
-    PosixFileSystem fs;
+    LinuxFileSystem fs;
     const auto list = scan(fs, src);
     const std::set<std::string> listed(list.begin(), list.end());
     // The folder that cannot be read gives nothing. The one that cannot be entered may give its
@@ -480,7 +480,7 @@ TEST_P(ReadOnlyDestination, ItemsThatCannotBeWrittenStayAndTheRestAreSorted) {
   const std::string dst = f.dst;
 
   EXPECT_TRUE(testing::as_unprivileged_user([&] {
-    PosixFileSystem fs;
+    LinuxFileSystem fs;
     return sort_files(fs, dst, items, moving) == (c.whole ? 2 : 1);
   }));
 
@@ -519,7 +519,7 @@ TEST_P(FullDestination, NothingIsLostAndTheRunEnds) {
   tree.old_targets = {{"txt/a.txt", "old a"}, {"jpg/placeholder", "p"}};
   tree.write();
 
-  PosixFileSystem real;
+  LinuxFileSystem real;
   testing::FaultyFileSystem fs(real);
   fs.fail(testing::Op::create_folder, 1, testing::Fault::refuse, 0, true);
   fs.fail(testing::Op::copy_file, 1, testing::Fault::writes_run_out, 0, true);

@@ -27,13 +27,13 @@
 #include <string>
 #include <vector>
 
-#include "platform/file_system_posix.h"
+#include "platform/file_system_linux.h"
 #include "sorting/run.h"
-#include "tests/closing_message.h"
-#include "tests/fake_controls.h"
-#include "tests/filesystems/volumes.h"
-#include "tests/reliability/killed_runs.h"
-#include "tests/reliability/sorted_tree.h"
+#include "testing/closing_message.h"
+#include "testing/fake_controls.h"
+#include "testing/volumes_posix.h"
+#include "testing/killed_runs_posix.h"
+#include "testing/sorted_tree_posix.h"
 #include "window/contract/texts.h"
 
 namespace orvane {
@@ -226,7 +226,7 @@ class Stick {
     }
     ui.tick = copying_ ? 0 : 1;
     {
-      PosixFileSystem fs;
+      LinuxFileSystem fs;
       分类文件(ui, fs);
     }
     EXPECT_EQ(testing::headlines(ui.messages), std::vector<std::string>{closing_headline(0)});

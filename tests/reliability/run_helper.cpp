@@ -14,10 +14,10 @@
 #include <iterator>
 #include <string>
 
-#include "platform/file_system_posix.h"
+#include "platform/file_system_linux.h"
 #include "sorting/run.h"
-#include "tests/closing_message.h"
-#include "tests/fake_controls.h"
+#include "testing/closing_message.h"
+#include "testing/fake_controls.h"
 #include "window/contract/texts.h"
 
 int main(int argc, char** argv) {
@@ -49,7 +49,7 @@ int main(int argc, char** argv) {
     [[maybe_unused]] const auto n = ::write(3, line.data(), line.size());
   };
   {
-    PosixFileSystem fs;
+    LinuxFileSystem fs;
     say_when();
     分类文件(ui, fs);
   }

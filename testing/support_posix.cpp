@@ -1,4 +1,4 @@
-#include "tests/posix_test_support.h"
+#include "testing/support_posix.h"
 
 #include <dirent.h>
 #include <fcntl.h>

@@ -1,4 +1,4 @@
-// The file-system layer over POSIX calls.
+// The file-system layer over Linux calls.
 #pragma once
 
 #include <sys/stat.h>
@@ -11,36 +11,21 @@
 #include <string>
 #include <vector>
 
+#include "platform/byte_copy_linux.h"
 #include "platform/file_system.h"
+#include "platform/moved_sources_linux.h"
 #include "platform/posix_fd.h"
 
 namespace orvane {
 
-class PosixListing;
+class LinuxListing;
 
-// The ways of copying a file's bytes the kernel may offer between two file systems; one it
-// refused once is not tried again between them.
-struct CopyWays {
-  bool clone = true;      // FICLONE: the target shares the source's blocks
-  bool in_kernel = true;  // copy_file_range
-};
-
-class PosixFileSystem final : public FileSystem {
+class LinuxFileSystem final : public FileSystem {
  public:
-  // Name prefix of the temporary files a copy writes beside its target before renaming them
-  // over it. Only an interrupted copy can leave one behind.
-  static constexpr const char* kTemporaryPrefix = ".orvane-part-";
-  // Sources of moves made by copying are removed in batches, once their copies are on disk.
-  static constexpr std::size_t kBatchFiles = 16384;
-  static constexpr std::uint64_t kBatchBytes = std::uint64_t{2048} << 20;
-  // On a FUSE file system each copy is flushed on its own, through the descriptor it was written
-  // with, kept open until then; a batch holds at most this many of them.
-  static constexpr std::size_t kBatchOpenCopies = 256;
-
-  PosixFileSystem();
-  PosixFileSystem(const PosixFileSystem&) = delete;
-  PosixFileSystem& operator=(const PosixFileSystem&) = delete;
-  ~PosixFileSystem() override;
+  LinuxFileSystem();
+  LinuxFileSystem(const LinuxFileSystem&) = delete;
+  LinuxFileSystem& operator=(const LinuxFileSystem&) = delete;
+  ~LinuxFileSystem() override;
 
   char separator() const override { return '/'; }
   // UTF-8 never uses "/" inside a character, so no byte needs to be stepped over.
@@ -65,20 +50,9 @@ class PosixFileSystem final : public FileSystem {
   static std::uint32_t stat_attributes(const std::string& path, Reason& why);
 
  private:
-  friend class PosixListing;
-  void remember(const PosixListing* search, const std::string& name, unsigned char type);
-  void forget(const PosixListing* search);
-  // The file a copy made, as it stood when it took the target's name, and, where it is to be
-  // flushed through the descriptor it was written with, that descriptor; and the file it was
-  // copied from.
-  struct Placement {
-    dev_t device = 0;
-    ino_t inode = 0;
-    Fd open_copy;
-    dev_t source_device = 0;
-    ino_t source_inode = 0;
-    std::uint64_t source_size = 0;
-  };
+  friend class LinuxListing;
+  void remember(const LinuxListing* search, const std::string& name, unsigned char type);
+  void forget(const LinuxListing* search);
   // What the layer learns about a folder it copies into from the first copy written there, so
   // that it stops asking the file system what it already knows.
   struct FolderFacts {
@@ -94,29 +68,17 @@ class PosixFileSystem final : public FileSystem {
     const struct stat& in_stat;
     FolderFacts& folder;
   };
-  static constexpr long kFuseMagic = 0x65735546;
 
-  Outcome copy_replacing(const std::string& from, const std::string& to, Placement* placement);
+  Outcome copy_replacing(const std::string& from, const std::string& to, PlacedCopy* placement);
   struct Written;
   Reason write_copy(const Copy& copy, const std::string& to, Written& written);
   Reason name_copy(Written& written, const std::string& to, FolderFacts& folder);
   Reason replace_with_copy(Written& written, const std::string& to);
-  Outcome placed(const Copy& copy, Written& written, const std::string& to, Placement* placement);
+  Outcome placed(const Copy& copy, Written& written, const std::string& to, PlacedCopy* placement);
   Reason fill(const Copy& copy, int out, struct stat& out_stat);
   CopyWays& ways_between(dev_t from, const FolderFacts& to);
   bool same_file(const std::string& from, const struct stat& from_stat, const std::string& to,
                  const struct stat& to_stat) const;
-  static bool syncfs_reaches_files(int fd);
-  static Reason flush_one(const std::string& path);
-  void remove_moved_sources();
-
-  struct PendingRemoval {
-    std::string source;
-    std::string target;
-    Placement placed;
-    std::string target_folder;
-  };
-  Reason remove_source(PendingRemoval& p, bool flushed);
 
   const mode_t umask_;
   std::map<std::string, FolderFacts> folders_;  // by the folder's path with its separator
@@ -124,13 +86,10 @@ class PosixFileSystem final : public FileSystem {
   std::map<std::pair<dev_t, dev_t>, CopyWays> ways_;
   CopyWays untried_;          // for a folder not yet known
   std::vector<char> buffer_;  // copies that go through a buffer share this one
-  std::size_t pending_open_ = 0;
-  const PosixListing* last_search_ = nullptr;
+  const LinuxListing* last_search_ = nullptr;
   std::string last_name_;
   unsigned char last_type_ = 0;
-  std::vector<PendingRemoval> pending_;
-  std::uint64_t pending_bytes_ = 0;
-  std::vector<KeptSource> kept_sources_;  // moves since finish_moves() that kept their source
+  MovedSources moved_sources_;
 };
 
 }  // namespace orvane

@@ -23,7 +23,7 @@
 
 #include "platform/file_system.h"
 #include "platform/file_system_wrapper.h"
-#include "tests/posix_test_support.h"
+#include "testing/support_posix.h"
 
 namespace orvane::testing {
 

@@ -1,4 +1,4 @@
-#include "tests/filesystems/volumes.h"
+#include "testing/volumes_posix.h"
 
 #include <dirent.h>
 #include <fcntl.h>
@@ -21,7 +21,7 @@
 #include <thread>
 
 #include "platform/posix_fd.h"
-#include "tests/posix_test_support.h"
+#include "testing/support_posix.h"
 
 namespace orvane::testing {
 namespace {

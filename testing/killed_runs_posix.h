@@ -12,7 +12,7 @@
 #include <string>
 #include <vector>
 
-#include "tests/reliability/sorted_tree.h"
+#include "testing/sorted_tree_posix.h"
 
 namespace orvane::testing {
 

@@ -7,7 +7,7 @@
 #include <string>
 #include <vector>
 
-#include "tests/posix_test_support.h"
+#include "testing/support_posix.h"
 
 namespace orvane::testing {
 

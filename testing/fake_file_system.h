@@ -4,13 +4,13 @@
 #pragma once
 
 #include <algorithm>
-#include <cctype>
 #include <map>
 #include <set>
 #include <string>
 #include <utility>
 #include <vector>
 
+#include "platform/case_fold.h"
 #include "platform/file_system.h"
 #include "platform/path_rules.h"
 
@@ -155,18 +155,8 @@ class FakeFileSystem : public FileSystem {
     return FileId{1, n->id};
   }
 
-  // ASCII letters folded, lead bytes stepped over with their trail byte.
-  std::string case_key(const std::string& path) const override {
-    std::string k = path;
-    for (std::size_t i = 0; i < k.size(); ++i) {
-      if (is_lead_byte(static_cast<unsigned char>(k[i]))) {
-        ++i;
-        continue;
-      }
-      k[i] = static_cast<char>(std::toupper(static_cast<unsigned char>(k[i])));
-    }
-    return k;
-  }
+  // Folded as the real layers fold.
+  std::string case_key(const std::string& path) const override { return fold_case(path); }
 
   Reason create_folder(const std::string& path) override {
     log_.push_back("create_folder " + path);
@@ -260,11 +250,8 @@ class FakeFileSystem : public FileSystem {
   };
 
   std::string key(const std::string& path) const {
-    std::string k = collapse(path);
-    if (o_.case_insensitive)
-      std::transform(k.begin(), k.end(), k.begin(),
-                     [](unsigned char c) { return std::tolower(c); });
-    return k;
+    const std::string k = collapse(path);
+    return o_.case_insensitive ? fold_case(k) : k;
   }
   // A run of separators reads as one, as the platforms do, and a trailing one adds nothing.
   std::string collapse(const std::string& path) const {

@@ -1,4 +1,4 @@
-#include "tests/reliability/sorted_tree.h"
+#include "testing/sorted_tree_posix.h"
 
 #include <sys/stat.h>
 #include <unistd.h>
@@ -6,7 +6,7 @@
 #include <algorithm>
 #include <set>
 
-#include "platform/file_system_posix.h"
+#include "platform/file_system_linux.h"
 #include "platform/path_rules.h"
 #include "sorting/run.h"
 
@@ -155,7 +155,7 @@ std::string SortedTree::damage(bool copying, bool temporaries_allowed) const {
   }
 
   for (const auto& [rel, content] : placed) {
-    if (name_of(rel).starts_with(PosixFileSystem::kTemporaryPrefix)) {
+    if (name_of(rel).starts_with(kTemporaryPrefix)) {
       if (!temporaries_allowed) note("temporary left: " + rel);
       continue;
     }
@@ -178,7 +178,7 @@ std::string SortedTree::damage(bool copying, bool temporaries_allowed) const {
 std::vector<std::string> temporaries(const std::string& root) {
   std::vector<std::string> out;
   for (const std::string& rel : files_under(root))
-    if (name_of(rel).starts_with(PosixFileSystem::kTemporaryPrefix)) out.push_back(rel);
+    if (name_of(rel).starts_with(kTemporaryPrefix)) out.push_back(rel);
   return out;
 }
 

@@ -1,4 +1,4 @@
-#include "tests/reliability/killed_runs.h"
+#include "testing/killed_runs_posix.h"
 
 #include <fcntl.h>
 #include <signal.h>
