@@ -132,13 +132,13 @@ void activate_for_the_user(QWidget* window) {
 }
 
 // Hands the keyboard back to `window`, on `control`, once a dialog over it has closed, however it
-// was closed: the window is activated and the control takes the focus again, which a screen
-// reader hears as a new focus even where the control kept it all along. Some window managers
+// was closed: the window is activated, and with it the control's focus, which a screen reader
+// hears. Some window managers
 // (openbox, xfwm4) activate no window when a dialog closes that was left with Return while a popup
 // of its own (the file-name completion) was open; the request is made again while the event loop
 // runs, for a short while, until the window is active.
 void focus_comes_home(QWidget* window, QPointer<QWidget> control) {
-  constexpr int kTries = 40, kIntervalMs = 50;
+  constexpr int kTries = 100, kIntervalMs = 20;
   const auto activate = [window] {
     window->raise();
     window->activateWindow();
@@ -161,10 +161,10 @@ void focus_comes_home(QWidget* window, QPointer<QWidget> control) {
         activate_for_the_user(window);
       if (!window->isActiveWindow()) return;
     }
-    if (control && control->isEnabled() && control->isVisible()) {
-      control->clearFocus();
+    // A control that kept the focus is not made to take it again: a key it is being pressed with
+    // (Space on a button) would be lost with it.
+    if (control && control->isEnabled() && control->isVisible() && !control->hasFocus())
       control->setFocus(Qt::ActiveWindowFocusReason);
-    }
     timer->deleteLater();
   });
   timer->start();
@@ -430,6 +430,20 @@ void 启动窗口::move_focus(bool forward) {
 }
 
 bool 启动窗口::eventFilter(QObject* watched, QEvent* event) {
+  // The window system gave this window the keyboard while a dialog over it was still going: Qt
+  // then activates no widget and hears of no later change, and keys would go nowhere. Once the
+  // focus has been handled, the window is made active if that was so.
+  if (event->type() == QEvent::FocusIn && watched == windowHandle()) {
+    QMetaObject::invokeMethod(
+        this,
+        [this] {
+          if (QGuiApplication::focusWindow() == windowHandle() && !isActiveWindow() &&
+              !QApplication::activeModalWidget() && !QApplication::activePopupWidget())
+            QApplication::setActiveWindow(this);
+        },
+        Qt::QueuedConnection);
+    return false;
+  }
   if (event->type() != QEvent::KeyPress || !watched->isWidgetType() ||
       static_cast<QWidget*>(watched)->window() != this)
     return false;
