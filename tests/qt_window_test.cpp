@@ -2,13 +2,13 @@
 // whole workflow through its buttons.
 #include <gtest/gtest.h>
 
+#include <QAbstractItemView>
 #include <QAccessible>
 #include <QAccessibleValueInterface>
 #include <QApplication>
 #include <QCheckBox>
 #include <QDesktopServices>
 #include <QLibraryInfo>
-#include <QAbstractItemView>
 #include <QMouseEvent>
 #include <QProgressBar>
 #include <QPushButton>
