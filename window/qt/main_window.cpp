@@ -161,9 +161,9 @@ void focus_comes_home(QWidget* window, QPointer<QWidget> control) {
         activate_for_the_user(window);
       if (!window->isActiveWindow()) return;
     }
-    // A control that kept the focus is not made to take it again: a key it is being pressed with
-    // (Space on a button) would be lost with it.
-    if (control && control->isEnabled() && control->isVisible() && !control->hasFocus())
+    // Only where no control has the focus: one that kept it, or took it from the user meanwhile (a
+    // click on another button), keeps it, as a key or a click being made on it would be lost.
+    if (control && control->isEnabled() && control->isVisible() && !QApplication::focusWidget())
       control->setFocus(Qt::ActiveWindowFocusReason);
     timer->deleteLater();
   });
