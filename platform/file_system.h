@@ -1,8 +1,9 @@
 // The file-system layer the sorting code is written against. One implementation per operating
 // system (file_system_linux.cpp, file_system_win32.cpp); tests use in-memory fakes.
 //
-// Paths and names are byte strings in the platform's own encoding (UTF-8 or raw bytes on Linux,
-// the ANSI code page on Windows), never converted.
+// Paths and names are byte strings: on Linux the file system's own bytes (UTF-8 or raw), never
+// converted; on Windows UTF-8, whatever the ANSI code page, which the layer turns into UTF-16 at
+// the system's calls and back.
 #pragma once
 
 #include <cstdint>
@@ -129,7 +130,8 @@ class FileSystem {
 
   // --- Text forms of this platform -------------------------------------------------------------
   virtual char separator() const = 0;
-  // True when byte `b` opens a two-byte character in the platform's code page.
+  // True when byte `b` opens a two-byte character in the platform's encoding (never, on either
+  // platform now: UTF-8 never puts a separator, a dot or a space inside a character).
   virtual bool is_lead_byte(unsigned char b) const = 0;
   // The form in which a folder picked as the source is held (a Windows drive root "C:\" -> "C:").
   virtual std::string source_folder_form(const std::string& picked) const = 0;

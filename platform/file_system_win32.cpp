@@ -1,4 +1,4 @@
-// The file-system layer over the Windows ANSI calls.
+// The file-system layer over the Windows wide calls, every path in the extended-length form.
 #include "platform/file_system_win32.h"
 
 #include <windows.h>
@@ -8,13 +8,15 @@
 #include <utility>
 #include <vector>
 
+#include "platform/bind_function_win32.h"
+#include "platform/long_path_win32.h"
 #include "platform/path_rules.h"
 #include "platform/wide_text_win32.h"
 
 namespace orvane {
 namespace {
 
-// An owned handle from CreateFileA.
+// An owned handle from CreateFileW.
 class FileHandle {
  public:
   explicit FileHandle(HANDLE h) : h_(h) {}
@@ -66,8 +68,9 @@ class NewFile {
       handle_.close();
       if (marked) return;
     }
-    ::SetFileAttributesA(path_.c_str(), FILE_ATTRIBUTE_NORMAL);
-    ::DeleteFileA(path_.c_str());
+    const std::wstring path = system_path(path_);
+    ::SetFileAttributesW(path.c_str(), FILE_ATTRIBUTE_NORMAL);
+    ::DeleteFileW(path.c_str());
   }
 
   std::string path_;
@@ -110,9 +113,29 @@ Reason at_target(DWORD e) {
   }
 }
 
-// One folder being listed with FindFirstFileW / FindNextFileW, its names in the ANSI code page.
-// The wide calls, because WIN32_FIND_DATAA holds a name in char[MAX_PATH]: a name of 255 UTF-16
-// units takes up to 765 bytes in UTF-8.
+// The longest name, in UTF-16 units, that any file system of Windows takes (NTFS, exFAT, FAT32's
+// long names, ReFS): the one limit on a target's length that is left with extended-length paths.
+constexpr std::size_t kLongestName = 255;
+
+// What an error of the system means when the file `to` was being made: a name longer than any
+// file system takes is too long, whatever the system calls it (Windows a bad name, Wine over a
+// Linux file system a name not found).
+Reason at_target_named(DWORD e, const std::string& to) {
+  switch (e) {
+    case ERROR_FILE_NOT_FOUND:
+    case ERROR_PATH_NOT_FOUND:
+    case ERROR_INVALID_NAME:
+    case ERROR_BAD_PATHNAME:
+      if (wide_from_utf8(file_name_of(to, '\\', no_lead_bytes)).size() > kLongestName)
+        return {Why::kPathTooLong, static_cast<int>(e)};
+      break;
+    default:
+      break;
+  }
+  return at_target(e);
+}
+
+// One folder being listed with FindFirstFileW / FindNextFileW, its names in UTF-8.
 class Win32Listing final : public FolderListing {
  public:
   Win32Listing() = default;  // a folder without entries (a drive root may deliver none)
@@ -129,7 +152,7 @@ class Win32Listing final : public FolderListing {
       return false;
     }
     pending_ = false;
-    name = ansi_from(data_.cFileName);  // the long name, not the short alias
+    name = utf8_from(data_.cFileName);  // the long name, not the short alias
     attributes = data_.dwFileAttributes;
     return true;
   }
@@ -144,24 +167,21 @@ class Win32Listing final : public FolderListing {
 };
 
 // True when `folder` is one the system keeps for itself at a drive's root ("C:\System Volume
-// Information", "C:\$RECYCLE.BIN"), which only the system may read.
+// Information", "C:\$RECYCLE.BIN"), which only the system may read: read in its extended form,
+// so that every spelling of such a path counts and nothing else does.
 bool kept_by_system(const std::string& folder) {
-  for (const char* name : {"System Volume Information", "$RECYCLE.BIN"}) {
-    const std::size_t n = std::strlen(name);
-    if (folder.size() == 3 + n && folder[1] == ':' && folder[2] == '\\' &&
-        ::CompareStringA(LOCALE_INVARIANT, NORM_IGNORECASE, folder.c_str() + 3, -1, name, -1) ==
-            CSTR_EQUAL)
+  const std::wstring path = system_path(folder);
+  // "\\?\C:\" and one name after it.
+  constexpr std::size_t kRoot = 7;
+  if (path.size() <= kRoot || path.compare(0, 4, L"\\\\?\\") != 0 || path[5] != L':' ||
+      path[6] != L'\\' || path.find(L'\\', kRoot) != std::wstring::npos)
+    return false;
+  const std::wstring_view name = std::wstring_view(path).substr(kRoot);
+  for (const std::wstring_view kept : {L"System Volume Information", L"$RECYCLE.BIN"})
+    if (::CompareStringOrdinal(name.data(), static_cast<int>(name.size()), kept.data(),
+                               static_cast<int>(kept.size()), TRUE) == CSTR_EQUAL)
       return true;
-  }
   return false;
-}
-
-Reason fine() {
-  return {};
-}
-
-bool ansi_lead_byte(unsigned char b) {
-  return ::IsDBCSLeadByte(b) != 0;
 }
 
 FileId id_of(const BY_HANDLE_FILE_INFORMATION& info) {
@@ -169,17 +189,21 @@ FileId id_of(const BY_HANDLE_FILE_INFORMATION& info) {
                 (static_cast<std::uint64_t>(info.nFileIndexHigh) << 32) | info.nFileIndexLow};
 }
 
-// The folder part of `path` with its separator ("D:\out\jpg\" for "D:\out\jpg\a.jpg"); a
-// trail byte 0x5C of a GBK character is no separator.
+// The folder part of `path` with its separator ("D:\out\jpg\" for "D:\out\jpg\a.jpg"). UTF-8
+// never has the byte of "\" inside a character.
 std::string folder_with_separator(const std::string& path) {
-  return path.substr(0, path.size() - file_name_of(path, '\\', ansi_lead_byte).size());
+  return path.substr(0, path.size() - file_name_of(path, '\\', no_lead_bytes).size());
+}
+
+DWORD attributes_of(const std::string& path) {
+  return ::GetFileAttributesW(system_path(path).c_str());
 }
 
 // A new file no one else has: created exclusively, open for writing and for its own removal.
 HANDLE create_new(const std::string& path) {
-  return ::CreateFileA(path.c_str(), GENERIC_WRITE | DELETE, FILE_SHARE_READ | FILE_SHARE_DELETE,
-                       nullptr, CREATE_NEW, FILE_ATTRIBUTE_NORMAL | FILE_FLAG_SEQUENTIAL_SCAN,
-                       nullptr);
+  return ::CreateFileW(system_path(path).c_str(), GENERIC_WRITE | DELETE,
+                       FILE_SHARE_READ | FILE_SHARE_DELETE, nullptr, CREATE_NEW,
+                       FILE_ATTRIBUTE_NORMAL | FILE_FLAG_SEQUENTIAL_SCAN, nullptr);
 }
 
 // Creates a temporary beside `to` ("<folder>\.orvane-part-XXXXXX"), under the first of a few
@@ -211,7 +235,7 @@ Reason write_all(HANDLE out, const char* data, DWORD size) {
     data += written;
     size -= written;
   }
-  return fine();
+  return kNoFailure;
 }
 
 // Copies all of `in`, from its start, into the empty file `out` through `buffer`.
@@ -221,13 +245,13 @@ Reason copy_contents(HANDLE in, HANDLE out, std::vector<char>& buffer) {
     DWORD n = 0;
     if (!::ReadFile(in, buffer.data(), static_cast<DWORD>(buffer.size()), &n, nullptr))
       return at_source(::GetLastError());
-    if (n == 0) return fine();
+    if (n == 0) return kNoFailure;
     if (const Reason written = write_all(out, buffer.data(), n); !written.ok()) return written;
   }
 }
 
 // Fills the new file `out` with the source `in` and gives it the source's time of last writing
-// and attribute bits, as CopyFileA does (best effort: complete contents make the copy). A copy
+// and attribute bits, as CopyFileW does (best effort: complete contents make the copy). A copy
 // that stands in for a move is flushed to disk. Its identity goes to `copy`.
 Reason fill(HANDLE in, const BY_HANDLE_FILE_INFORMATION& source, HANDLE out, bool flush,
             std::vector<char>& buffer, FileId& copy) {
@@ -244,31 +268,13 @@ Reason fill(HANDLE in, const BY_HANDLE_FILE_INFORMATION& source, HANDLE out, boo
   BY_HANDLE_FILE_INFORMATION info;
   if (!::GetFileInformationByHandle(out, &info)) return at_target(::GetLastError());
   copy = id_of(info);
-  return fine();
-}
-
-void report_missing_function(const char* library, const char* function) {
-  std::wstring text =
-      L"\u627e\u4e0d\u5230\u7a0b\u5e8f\u6240\u9700\u7684\u51fd\u6570\uff0c"
-      L"\u7a0b\u5e8f\u5c06\u9000\u51fa\u3002\n";  // 找不到程序所需的函数，程序将退出。
-  for (const char* p = library; *p; ++p) text += static_cast<wchar_t>(*p);
-  text += L": ";
-  for (const char* p = function; *p; ++p) text += static_cast<wchar_t>(*p);
-  ::MessageBoxW(nullptr, text.c_str(), L"OrvaneV1.0", MB_OK | MB_ICONERROR | MB_TASKMODAL);
-  ::ExitProcess(static_cast<UINT>(-1));
+  return kNoFailure;
 }
 
 }  // namespace
 
-FARPROC bind_function(const char* library, const char* function, MissingFunction on_missing) {
-  HMODULE module = ::LoadLibraryA(library);
-  FARPROC f = module ? ::GetProcAddress(module, function) : nullptr;
-  if (!f) (on_missing ? on_missing : report_missing_function)(library, function);
-  return f;
-}
-
-bool Win32FileSystem::is_lead_byte(unsigned char b) const {
-  return ansi_lead_byte(b);
+bool Win32FileSystem::is_lead_byte(unsigned char) const {
+  return false;  // UTF-8
 }
 
 std::string Win32FileSystem::source_folder_form(const std::string& picked) const {
@@ -279,29 +285,34 @@ std::string Win32FileSystem::child(const std::string& folder, const std::string&
   return folder + "\\" + name;
 }
 
+// The shell's own rule, on the wide form of the item; where it puts the dot is mapped back to
+// the UTF-8 bytes.
 std::size_t Win32FileSystem::extension_start(const std::string& item) {
-  using FindExtension = char*(WINAPI*)(const char*);
+  using FindExtension = wchar_t*(WINAPI*)(const wchar_t*);
   // Bound the first time a run needs it; it stays bound.
   static const auto find_extension = reinterpret_cast<FindExtension>(
-      reinterpret_cast<void*>(bind_function("shlwapi.dll", "PathFindExtensionA")));
-  const char* at = find_extension(item.c_str());
-  return at ? static_cast<std::size_t>(at - item.c_str()) : item.size();
+      reinterpret_cast<void*>(bind_function("shlwapi.dll", "PathFindExtensionW")));
+  const std::wstring wide = wide_from_utf8(item);
+  const wchar_t* at = find_extension(wide.c_str());
+  if (!at || *at == L'\0') return item.size();
+  return utf8_length(wide, static_cast<std::size_t>(at - wide.c_str()));
 }
 
 std::unique_ptr<FolderListing> Win32FileSystem::open_listing(const std::string& folder,
                                                              Reason& why) {
   WIN32_FIND_DATAW first;
-  const HANDLE h = ::FindFirstFileW(wide_from(CP_ACP, child(folder, "*")).c_str(), &first);
+  const HANDLE h = ::FindFirstFileW(system_path(child(folder, "*")).c_str(), &first);
   if (h != INVALID_HANDLE_VALUE) return std::make_unique<Win32Listing>(h, first);
   const DWORD e = ::GetLastError();
-  if (e == ERROR_FILE_NOT_FOUND || e == ERROR_NO_MORE_FILES) return std::make_unique<Win32Listing>();
+  if (e == ERROR_FILE_NOT_FOUND || e == ERROR_NO_MORE_FILES)
+    return std::make_unique<Win32Listing>();
   why = e == ERROR_ACCESS_DENIED && kept_by_system(folder) ? Reason{Why::kKeptBySystem, int(e)}
                                                            : at_source(e);
   return nullptr;
 }
 
 std::uint32_t Win32FileSystem::attributes(const std::string& path, Reason& why) {
-  const DWORD a = ::GetFileAttributesA(path.c_str());
+  const DWORD a = attributes_of(path);
   if (a == INVALID_FILE_ATTRIBUTES) {
     why = at_source(::GetLastError());
     return attr::kInvalid;
@@ -310,7 +321,7 @@ std::uint32_t Win32FileSystem::attributes(const std::string& path, Reason& why) 
 }
 
 std::optional<FileId> Win32FileSystem::identity(const std::string& path) {
-  FileHandle h(::CreateFileA(path.c_str(), 0,
+  FileHandle h(::CreateFileW(system_path(path).c_str(), 0,
                              FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE, nullptr,
                              OPEN_EXISTING, FILE_FLAG_BACKUP_SEMANTICS, nullptr));
   BY_HANDLE_FILE_INFORMATION info;
@@ -319,11 +330,11 @@ std::optional<FileId> Win32FileSystem::identity(const std::string& path) {
 }
 
 Reason Win32FileSystem::create_folder(const std::string& path) {
-  if (::CreateDirectoryA(path.c_str(), nullptr)) return fine();
+  if (::CreateDirectoryW(system_path(path).c_str(), nullptr)) return kNoFailure;
   const DWORD e = ::GetLastError();
   if (e == ERROR_ALREADY_EXISTS) {
-    const DWORD a = ::GetFileAttributesA(path.c_str());
-    if (a != INVALID_FILE_ATTRIBUTES && (a & FILE_ATTRIBUTE_DIRECTORY)) return fine();
+    const DWORD a = attributes_of(path);
+    if (a != INVALID_FILE_ATTRIBUTES && (a & FILE_ATTRIBUTE_DIRECTORY)) return kNoFailure;
     return {Why::kFolderBlocked, static_cast<int>(e)};
   }
   return at_target(e);
@@ -331,7 +342,7 @@ Reason Win32FileSystem::create_folder(const std::string& path) {
 
 // Letters folded as Windows folds names: through the wide form, upper case.
 std::string Win32FileSystem::case_key(const std::string& path) const {
-  std::wstring wide = wide_from(CP_ACP, path);
+  std::wstring wide = wide_from_utf8(path);
   if (wide.empty()) return path;
   ::CharUpperBuffW(wide.data(), static_cast<DWORD>(wide.size()));
   return std::string(reinterpret_cast<const char*>(wide.data()), wide.size() * sizeof(wchar_t));
@@ -346,15 +357,16 @@ Outcome Win32FileSystem::copy_file(const std::string& from, const std::string& t
 }
 
 // The copy's safety rule: the file itself (or a hard link of it), a folder, or a file that
-// CopyFileA would refuse to replace (read-only or hidden) at the target is left alone; a file
+// CopyFileW would refuse to replace (read-only or hidden) at the target is left alone; a file
 // that stands there stays whole until the complete copy takes its name; on any failure nothing
 // under the target's name has changed and no temporary is left. With `placement` the copy stands
 // in for a move: it is flushed before it takes the name, and who the source and the copy are is
 // noted for the removal of the source.
 Outcome Win32FileSystem::copy_replacing(const std::string& from, const std::string& to,
                                         Placement* placement) {
-  FileHandle in(::CreateFileA(from.c_str(), GENERIC_READ, FILE_SHARE_READ | FILE_SHARE_DELETE,
-                              nullptr, OPEN_EXISTING, FILE_FLAG_SEQUENTIAL_SCAN, nullptr));
+  FileHandle in(::CreateFileW(system_path(from).c_str(), GENERIC_READ,
+                              FILE_SHARE_READ | FILE_SHARE_DELETE, nullptr, OPEN_EXISTING,
+                              FILE_FLAG_SEQUENTIAL_SCAN, nullptr));
   if (!in.ok()) return Outcome::failed(at_source(::GetLastError()));
   BY_HANDLE_FILE_INFORMATION source;
   if (!::GetFileInformationByHandle(in.get(), &source))
@@ -366,8 +378,7 @@ Outcome Win32FileSystem::copy_replacing(const std::string& from, const std::stri
 
   // Nothing stands at the target: the copy is made there directly, with a creation that fails
   // rather than replace a file that appeared meanwhile.
-  if (::GetFileAttributesA(to.c_str()) == INVALID_FILE_ATTRIBUTES &&
-      ::GetLastError() == ERROR_FILE_NOT_FOUND) {
+  if (attributes_of(to) == INVALID_FILE_ATTRIBUTES && ::GetLastError() == ERROR_FILE_NOT_FOUND) {
     NewFile out(to, create_new(to));
     if (out.ok()) {
       if (const Reason filled = fill(in.get(), source, out.get(), flush, buffer_, copy_id);
@@ -379,11 +390,13 @@ Outcome Win32FileSystem::copy_replacing(const std::string& from, const std::stri
       return Outcome::done(copy_id);
     }
     const DWORD e = ::GetLastError();
-    if (e != ERROR_FILE_EXISTS && e != ERROR_ALREADY_EXISTS) return Outcome::failed(at_target(e));
+    if (e != ERROR_FILE_EXISTS && e != ERROR_ALREADY_EXISTS)
+      return Outcome::failed(at_target_named(e, to));
   }
 
-  const DWORD standing = ::GetFileAttributesA(to.c_str());
-  if (standing == INVALID_FILE_ATTRIBUTES) return Outcome::failed(at_target(::GetLastError()));
+  const DWORD standing = attributes_of(to);
+  if (standing == INVALID_FILE_ATTRIBUTES)
+    return Outcome::failed(at_target_named(::GetLastError(), to));
   if (standing & FILE_ATTRIBUTE_DIRECTORY) return {Transfer::kTargetIsFolder};
   if (identity(to) == source_id) return {Transfer::kAlreadyThere};
   if (standing & FILE_ATTRIBUTE_READONLY) return Outcome::failed(Why::kReadOnlyTarget);
@@ -398,7 +411,7 @@ Outcome Win32FileSystem::copy_replacing(const std::string& from, const std::stri
       !filled.ok())
     return Outcome::failed(filled);
   if (!out.close()) return Outcome::failed(at_target(::GetLastError()));
-  if (!::MoveFileExA(out.path().c_str(), to.c_str(),
+  if (!::MoveFileExW(system_path(out.path()).c_str(), system_path(to).c_str(),
                      MOVEFILE_REPLACE_EXISTING | MOVEFILE_WRITE_THROUGH))
     return Outcome::failed(at_target(::GetLastError()));
   out.keep();
@@ -410,10 +423,10 @@ Outcome Win32FileSystem::copy_replacing(const std::string& from, const std::stri
 // standing file) the copy above, flushed, and the source removed later by finish_moves() or
 // once a batch has gathered.
 Outcome Win32FileSystem::move_file(const std::string& from, const std::string& to) {
-  if (::MoveFileExA(from.c_str(), to.c_str(), 0)) {
+  if (::MoveFileExW(system_path(from).c_str(), system_path(to).c_str(), 0)) {
     // Wine renames a file onto another name of itself (a hard link) as a success that changes
     // nothing, where Windows refuses: then the source is still there.
-    if (::GetFileAttributesA(from.c_str()) != INVALID_FILE_ATTRIBUTES) {
+    if (attributes_of(from) != INVALID_FILE_ATTRIBUTES) {
       const auto source = identity(from);
       if (source && source == identity(to)) return {Transfer::kAlreadyThere};
     }
@@ -448,12 +461,13 @@ Reason Win32FileSystem::remove_source(const PendingRemoval& p) {
   const std::optional<FileId> source = identity(p.source);
   if (!source) return at_source(::GetLastError());
   if (source != p.placed.source) return {Why::kChangedAfterCopy, 0};
-  const DWORD a = ::GetFileAttributesA(p.source.c_str());
+  const std::wstring source_path = system_path(p.source);
+  const DWORD a = ::GetFileAttributesW(source_path.c_str());
   const bool read_only = a != INVALID_FILE_ATTRIBUTES && (a & FILE_ATTRIBUTE_READONLY);
-  if (read_only) ::SetFileAttributesA(p.source.c_str(), a & ~FILE_ATTRIBUTE_READONLY);
-  if (::DeleteFileA(p.source.c_str())) return fine();
+  if (read_only) ::SetFileAttributesW(source_path.c_str(), a & ~FILE_ATTRIBUTE_READONLY);
+  if (::DeleteFileW(source_path.c_str())) return kNoFailure;
   const DWORD e = ::GetLastError();
-  if (read_only) ::SetFileAttributesA(p.source.c_str(), a);
+  if (read_only) ::SetFileAttributesW(source_path.c_str(), a);
   return at_source(e);
 }
 
@@ -466,7 +480,7 @@ std::string Win32FileSystem::system_message(int error) const {
   if (words) ::LocalFree(words);
   while (!wide.empty() && (wide.back() == L'\r' || wide.back() == L'\n' || wide.back() == L' '))
     wide.pop_back();
-  return ansi_from(wide);
+  return utf8_from(wide);
 }
 
 std::unique_ptr<FileSystem> make_system_file_system() {

@@ -1,4 +1,7 @@
-// The file-system layer over the Windows ANSI calls.
+// The file-system layer over the Windows wide calls. Paths and names are UTF-8, as everywhere in
+// the program; each path reaches the system in the extended-length form
+// (platform/long_path_win32.h), so no length limit applies short of the file system's own, and no
+// ANSI code page is involved.
 #pragma once
 
 #include <windows.h>
@@ -10,19 +13,11 @@
 
 namespace orvane {
 
-// What happens when a library function the program binds by name is missing: by default a fatal
-// message that names both, and the program ends.
-using MissingFunction = void (*)(const char* library, const char* function);
-FARPROC bind_function(const char* library, const char* function,
-                      MissingFunction on_missing = nullptr);
-
 class Win32FileSystem final : public FileSystem {
  public:
   // Moves that fell back on a copy keep their sources until finish_moves(), or until this many
   // wait; the rest is removed when the layer goes.
   static constexpr std::size_t kBatchFiles = 1024;
-  // The prefix of the temporary a copy is written into beside the file it replaces.
-  static constexpr const char* kTemporaryPrefix = ".orvane-part-";
 
   Win32FileSystem() = default;
   Win32FileSystem(const Win32FileSystem&) = delete;
@@ -65,7 +60,7 @@ class Win32FileSystem final : public FileSystem {
 
   std::vector<PendingRemoval> pending_;
   std::vector<KeptSource> kept_sources_;  // moves since finish_moves() that kept their source
-  std::vector<char> buffer_;  // the copies' buffer, made at the first copy
+  std::vector<char> buffer_;              // the copies' buffer, made at the first copy
 };
 
 }  // namespace orvane

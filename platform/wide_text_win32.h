@@ -1,34 +1,88 @@
-// Conversions between the program's byte strings (the ANSI code page: UTF-8 where Windows honours
-// the manifest's activeCodePage) and the wide strings of the W calls, for every layer.
+// The program's text is UTF-8 bytes on Windows as everywhere, whatever the ANSI code page; it
+// becomes UTF-16 only at a wide call of the system, and what the system answers comes back as
+// UTF-8. Names the system holds that are no valid UTF-16 (a lone surrogate, which NTFS takes)
+// travel as the generalised UTF-8 that encodes a surrogate like any other code point, so that
+// every name the system delivers reaches the same file again.
 #pragma once
 
-#include <windows.h>
-
+#include <cstddef>
 #include <string>
 #include <string_view>
 
 namespace orvane {
 
-// `bytes` in code page `code_page` as a wide string.
-inline std::wstring wide_from(UINT code_page, std::string_view bytes) {
-  if (bytes.empty()) return {};
-  const int n = static_cast<int>(bytes.size());
-  const int size = ::MultiByteToWideChar(code_page, 0, bytes.data(), n, nullptr, 0);
-  std::wstring wide(static_cast<std::size_t>(size > 0 ? size : 0), L'\0');
-  if (size > 0) ::MultiByteToWideChar(code_page, 0, bytes.data(), n, wide.data(), size);
-  return wide;
+// `wide` as UTF-8: a surrogate pair as one four-byte character, a lone surrogate as three bytes.
+inline std::string utf8_from(std::wstring_view wide) {
+  std::string out;
+  out.reserve(wide.size());
+  for (std::size_t i = 0; i < wide.size(); ++i) {
+    char32_t c = static_cast<char16_t>(wide[i]);
+    if (c >= 0xD800 && c < 0xDC00 && i + 1 < wide.size()) {
+      const char32_t low = static_cast<char16_t>(wide[i + 1]);
+      if (low >= 0xDC00 && low < 0xE000) {
+        c = 0x10000 + ((c - 0xD800) << 10) + (low - 0xDC00);
+        ++i;
+      }
+    }
+    if (c < 0x80) {
+      out += static_cast<char>(c);
+    } else if (c < 0x800) {
+      out += static_cast<char>(0xC0 | (c >> 6));
+      out += static_cast<char>(0x80 | (c & 0x3F));
+    } else if (c < 0x10000) {
+      out += static_cast<char>(0xE0 | (c >> 12));
+      out += static_cast<char>(0x80 | ((c >> 6) & 0x3F));
+      out += static_cast<char>(0x80 | (c & 0x3F));
+    } else {
+      out += static_cast<char>(0xF0 | (c >> 18));
+      out += static_cast<char>(0x80 | ((c >> 12) & 0x3F));
+      out += static_cast<char>(0x80 | ((c >> 6) & 0x3F));
+      out += static_cast<char>(0x80 | (c & 0x3F));
+    }
+  }
+  return out;
 }
 
-// `wide` in the ANSI code page; characters the code page lacks become "?", as the ANSI calls
-// hand them back.
-inline std::string ansi_from(std::wstring_view wide) {
-  if (wide.empty()) return {};
-  const int n = static_cast<int>(wide.size());
-  const int size = ::WideCharToMultiByte(CP_ACP, 0, wide.data(), n, nullptr, 0, nullptr, nullptr);
-  std::string bytes(static_cast<std::size_t>(size > 0 ? size : 0), '\0');
-  if (size > 0)
-    ::WideCharToMultiByte(CP_ACP, 0, wide.data(), n, bytes.data(), size, nullptr, nullptr);
-  return bytes;
+// `utf8` as UTF-16, the inverse of utf8_from. A byte that starts no complete sequence (text that
+// never was UTF-8) becomes U+FFFD; the program itself never makes such text.
+inline std::wstring wide_from_utf8(std::string_view utf8) {
+  std::wstring out;
+  out.reserve(utf8.size());
+  for (std::size_t i = 0; i < utf8.size();) {
+    const auto b = static_cast<unsigned char>(utf8[i]);
+    std::size_t n = b < 0x80           ? 1
+                    : (b >> 5) == 0x6  ? 2
+                    : (b >> 4) == 0xE  ? 3
+                    : (b >> 3) == 0x1E ? 4
+                                       : 0;
+    char32_t c = n == 1 ? b : n == 2 ? (b & 0x1F) : n == 3 ? (b & 0x0F) : (b & 0x07);
+    bool whole = n != 0 && i + n <= utf8.size();
+    for (std::size_t k = 1; whole && k < n; ++k) {
+      const auto t = static_cast<unsigned char>(utf8[i + k]);
+      whole = (t & 0xC0) == 0x80;
+      c = (c << 6) | (t & 0x3F);
+    }
+    constexpr char32_t kLeast[] = {0, 0, 0x80, 0x800, 0x10000};
+    if (!whole || c < kLeast[n] || c > 0x10FFFF) {
+      out += static_cast<wchar_t>(0xFFFD);
+      ++i;
+      continue;
+    }
+    if (c >= 0x10000) {
+      out += static_cast<wchar_t>(0xD800 + ((c - 0x10000) >> 10));
+      out += static_cast<wchar_t>(0xDC00 + ((c - 0x10000) & 0x3FF));
+    } else {
+      out += static_cast<wchar_t>(c);
+    }
+    i += n;
+  }
+  return out;
+}
+
+// How many bytes of UTF-8 the first `units` UTF-16 units of `wide` take (a pair cut in the middle
+// counts as the lone surrogate it then is).
+inline std::size_t utf8_length(std::wstring_view wide, std::size_t units) {
+  return utf8_from(wide.substr(0, units)).size();
 }
 
 }  // namespace orvane

@@ -9,7 +9,11 @@ packages=(
   googletest libgtest-dev libgmock-dev
   xvfb xauth xdotool x11-utils imagemagick
   openbox xfwm4 xfconf dbus-daemon
-  fonts-noto-cjk
+  # The window in a Wayland session: Qt's Wayland platform, the compositors the tests start
+  # headless (with their XWayland), their screenshot and keyboard tools, and the Wayland client
+  # library the program asks a compositor with before Qt starts.
+  qt6-wayland libwayland-dev weston sway mutter xwayland grim wtype x11-xserver-utils
+  fonts-noto-cjk fonts-dejavu-core
   # The window as a screen reader reads it: the accessibility bus and its Python client.
   at-spi2-core python3-pyatspi
   # A screen reader driving the real window in the tests, and two dark themes it is read in.

@@ -51,7 +51,7 @@ export WINEPREFIX=$scratch/wine LANG=zh_CN.UTF-8 LC_ALL=zh_CN.UTF-8 WINEDEBUG=-a
 export WINEDLLOVERRIDES=mscoree,mshtml=
 trap 'wineserver -k 2>/dev/null || true; rm -rf "$scratch"' EXIT
 folder="C:\\Program Files\\Orvane"
-xvfb-run -a -s "-screen 0 1024x768x24" bash -c '
+xvfb-run -a -s "-screen 0 1024x768x24 -noreset" bash -c '
   set -eu
   wineboot -i
   wineserver -w
@@ -69,7 +69,7 @@ mkdir "$scratch/alone"
 cp "$installed/orvane.exe" "$scratch/alone/"
 bash tests/credit_page_test.sh "$scratch/alone/orvane.exe" none
 wineserver -w
-xvfb-run -a -s "-screen 0 1024x768x24" bash -c '
+xvfb-run -a -s "-screen 0 1024x768x24 -noreset" bash -c '
   set -eu
   wine "$1" uninstall "$2"
   wineserver -k || true

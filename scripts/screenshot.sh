@@ -30,7 +30,7 @@ for f in 照片/2024/海边.JPG 照片/2024/生日.jpg 文档/报告.docx 文档
   echo sample > "$sample/$f"
 done
 mkdir -p "$(dirname "$out")"
-xvfb-run -a -n $((100 + RANDOM % 900)) -s "-screen 0 ${ORVANE_SCREEN:-800x600}x24" bash -c '
+xvfb-run -a -n $((100 + RANDOM % 900)) -s "-screen 0 ${ORVANE_SCREEN:-800x600}x24 -noreset" bash -c '
   set -eu
   program=$1 sample=$2 out=$3 wm=$4
   fail() { echo "screenshot: $*" >&2; exit 1; }

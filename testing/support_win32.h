@@ -1,4 +1,6 @@
-// Temporary folders for the tests under Windows.
+// Temporary folders and files for the tests under Windows. Paths are UTF-8, as the program holds
+// them, and reach the system through its wide calls in the extended-length form, at any length
+// and whatever the ANSI code page.
 #pragma once
 
 #include <windows.h>
@@ -10,41 +12,50 @@
 #include <string>
 #include <vector>
 
+#include "platform/long_path_win32.h"
+#include "platform/wide_text_win32.h"
+
 namespace orvane::testing {
+
+inline std::wstring wide(const std::string& path) {
+  return system_path(path);
+}
 
 // A fresh folder under the temporary folder, removed with what it holds at the end.
 class Win32TempDir {
  public:
   Win32TempDir() {
-    char base[MAX_PATH];
-    ::GetTempPathA(MAX_PATH, base);
+    wchar_t base[MAX_PATH + 1];
+    ::GetTempPathW(MAX_PATH + 1, base);
     static int counter = 0;
-    path_ = std::string(base) + "orvane-" + std::to_string(::GetCurrentProcessId()) + "-" +
+    path_ = utf8_from(base) + "orvane-" + std::to_string(::GetCurrentProcessId()) + "-" +
             std::to_string(::GetTickCount64()) + "-" + std::to_string(++counter);
-    ::CreateDirectoryA(path_.c_str(), nullptr);
+    if (!path_.empty() && path_.back() == '\\') path_.pop_back();
+    path_ = utf8_from(wide(path_)).substr(4);  // the temporary folder's path read plainly
+    ::CreateDirectoryW(wide(path_).c_str(), nullptr);
   }
   ~Win32TempDir() { remove(path_); }
   const std::string& path() const { return path_; }
   std::string operator/(const std::string& rest) const { return path_ + "\\" + rest; }
 
   static void remove(const std::string& path) {
-    WIN32_FIND_DATAA d;
-    HANDLE h = ::FindFirstFileA((path + "\\*").c_str(), &d);
+    WIN32_FIND_DATAW d;
+    HANDLE h = ::FindFirstFileW(wide(path + "\\*").c_str(), &d);
     if (h != INVALID_HANDLE_VALUE) {
       do {
-        const std::string name = d.cFileName;
+        const std::string name = utf8_from(d.cFileName);
         if (name == "." || name == "..") continue;
         const std::string p = path + "\\" + name;
-        ::SetFileAttributesA(p.c_str(), FILE_ATTRIBUTE_NORMAL);
+        ::SetFileAttributesW(wide(p).c_str(), FILE_ATTRIBUTE_NORMAL);
         if (d.dwFileAttributes & FILE_ATTRIBUTE_DIRECTORY) {
           remove(p);
         } else {
-          ::DeleteFileA(p.c_str());
+          ::DeleteFileW(wide(p).c_str());
         }
-      } while (::FindNextFileA(h, &d));
+      } while (::FindNextFileW(h, &d));
       ::FindClose(h);
     }
-    ::RemoveDirectoryA(path.c_str());
+    ::RemoveDirectoryW(wide(path).c_str());
   }
 
  private:
@@ -73,14 +84,26 @@ inline std::string read_all(HANDLE h) {
 }
 
 inline bool write_file(const std::string& path, const std::string& content) {
-  return write_all(::CreateFileA(path.c_str(), GENERIC_WRITE, 0, nullptr, CREATE_ALWAYS,
+  return write_all(::CreateFileW(wide(path).c_str(), GENERIC_WRITE, 0, nullptr, CREATE_ALWAYS,
                                  FILE_ATTRIBUTE_ARCHIVE, nullptr),
                    content);
 }
 
 inline std::string read_file(const std::string& path) {
-  return read_all(::CreateFileA(path.c_str(), GENERIC_READ, FILE_SHARE_READ, nullptr,
+  return read_all(::CreateFileW(wide(path).c_str(), GENERIC_READ, FILE_SHARE_READ, nullptr,
                                 OPEN_EXISTING, 0, nullptr));
+}
+
+inline bool make_folder(const std::string& path) {
+  return ::CreateDirectoryW(wide(path).c_str(), nullptr) != 0;
+}
+
+inline bool set_attributes(const std::string& path, DWORD attributes) {
+  return ::SetFileAttributesW(wide(path).c_str(), attributes) != 0;
+}
+
+inline DWORD attributes(const std::string& path) {
+  return ::GetFileAttributesW(wide(path).c_str());
 }
 
 // Writes `content` to the file at the wide path `path`, whatever the ANSI code page can spell.
@@ -91,8 +114,8 @@ inline bool write_wide_file(const std::wstring& path, const std::string& content
 }
 
 inline std::string read_wide_file(const std::wstring& path) {
-  return read_all(::CreateFileW(path.c_str(), GENERIC_READ, FILE_SHARE_READ, nullptr,
-                                OPEN_EXISTING, 0, nullptr));
+  return read_all(::CreateFileW(path.c_str(), GENERIC_READ, FILE_SHARE_READ, nullptr, OPEN_EXISTING,
+                                0, nullptr));
 }
 
 // tree() read through the wide calls, each path in upper case (the file system ignores case).
@@ -119,7 +142,7 @@ inline std::map<std::wstring, std::string> wide_tree(const std::wstring& root,
 }
 
 inline bool exists(const std::string& path) {
-  return ::GetFileAttributesA(path.c_str()) != INVALID_FILE_ATTRIBUTES;
+  return attributes(path) != INVALID_FILE_ATTRIBUTES;
 }
 
 // Every file and folder under `root` by its path relative to it: a file with its contents, a
@@ -127,11 +150,11 @@ inline bool exists(const std::string& path) {
 inline std::map<std::string, std::string> tree(const std::string& root,
                                                const std::string& prefix = "") {
   std::map<std::string, std::string> out;
-  WIN32_FIND_DATAA d;
-  HANDLE h = ::FindFirstFileA((root + "\\*").c_str(), &d);
+  WIN32_FIND_DATAW d;
+  HANDLE h = ::FindFirstFileW(wide(root + "\\*").c_str(), &d);
   if (h == INVALID_HANDLE_VALUE) return out;
   do {
-    const std::string name = d.cFileName;
+    const std::string name = utf8_from(d.cFileName);
     if (name == "." || name == "..") continue;
     if (d.dwFileAttributes & FILE_ATTRIBUTE_DIRECTORY) {
       out[prefix + name + "\\"] = "";
@@ -139,7 +162,7 @@ inline std::map<std::string, std::string> tree(const std::string& root,
     } else {
       out[prefix + name] = read_file(root + "\\" + name);
     }
-  } while (::FindNextFileA(h, &d));
+  } while (::FindNextFileW(h, &d));
   ::FindClose(h);
   return out;
 }
@@ -193,7 +216,8 @@ inline std::string small_volume() {
   std::string path = named;
   std::replace(path.begin(), path.end(), '/', '\\');
   ULARGE_INTEGER available, total, free;
-  if (!::GetDiskFreeSpaceExA((path + "\\").c_str(), &available, &total, &free)) return {};
+  if (!::GetDiskFreeSpaceExW(wide_from_utf8(path + "\\").c_str(), &available, &total, &free))
+    return {};
   return total.QuadPart <= (std::uint64_t{4} << 20) ? path : std::string();
 }
 

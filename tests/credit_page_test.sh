@@ -96,5 +96,5 @@ exit $code
 INNER
 )
 PATH=$work/bin:$PATH env -u DBUS_SESSION_BUS_ADDRESS \
-  xvfb-run -a -s "-screen 0 1024x768x24" bash -c "$inner" credit "$1" "$2" "$work/opened" \
+  xvfb-run -a -s "-screen 0 1024x768x24 -noreset" bash -c "$inner" credit "$1" "$2" "$work/opened" \
   "$(dirname "$0")/wine_run.sh" "$work/bin/xdg-open"

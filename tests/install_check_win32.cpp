@@ -162,11 +162,11 @@ bool read_shortcut(const std::wstring& path, Shortcut& out) {
 // The program's main window in the given process, once its controls exist (the list box is made
 // last but one, after the window itself).
 HWND find_list_box(DWORD process) {
-  for (HWND w = ::FindWindowA(orvane::Win32Window::kWindowClass, nullptr); w;
-       w = ::FindWindowExA(nullptr, w, orvane::Win32Window::kWindowClass, nullptr)) {
+  for (HWND w = ::FindWindowW(orvane::Win32Window::kWindowClass, nullptr); w;
+       w = ::FindWindowExW(nullptr, w, orvane::Win32Window::kWindowClass, nullptr)) {
     DWORD owner = 0;
     ::GetWindowThreadProcessId(w, &owner);
-    if (owner == process) return ::FindWindowExA(w, nullptr, "LISTBOX", nullptr);
+    if (owner == process) return ::FindWindowExW(w, nullptr, L"LISTBOX", nullptr);
   }
   return nullptr;
 }

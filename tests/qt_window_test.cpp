@@ -7,6 +7,7 @@
 #include <QAccessibleValueInterface>
 #include <QApplication>
 #include <QCheckBox>
+#include <QCloseEvent>
 #include <QDesktopServices>
 #include <QLibraryInfo>
 #include <QMouseEvent>
@@ -501,6 +502,41 @@ TEST_F(QtWindow, WholeWorkflowCopiesThenMoves) {
   EXPECT_TRUE(testing::files_under(src.path()).empty()) << "moves take the sources";
   EXPECT_EQ(testing::read_file(moved / "gz/c.tar.gz"), "c");
   EXPECT_EQ(messages.size(), 2u);
+}
+
+// A close request from the window system while a handler runs (as a Wayland compositor sends
+// it, delivered to the window between the run's steps) is held: the window stays while the run
+// and its closing message go on, and closes once the handler has returned. Without a handler the
+// same request closes the window at once.
+TEST_F(QtWindow, ACloseRequestDuringARunWaitsUntilItsMessageHasBeenRead) {
+  testing::TempDir src, dst;
+  testing::write_file(src / "a.txt", "a");
+  picks = {src.path(), dst.path()};
+  click(原始目录按钮);
+  click(提取文件名按钮);
+  click(保存到按钮);
+  const auto ask_to_close = [this] {
+    QCloseEvent request;
+    QApplication::sendEvent(window.windowHandle(), &request);
+    return request.isAccepted();
+  };
+  bool accepted = true, visible_after = false;
+  window.replace_dialogs({}, [&](const std::string& message, const std::string&) {
+    messages.push_back(message);
+    accepted = ask_to_close();
+    visible_after = window.isVisible();
+  });
+  click(开始分类按钮);
+  ASSERT_EQ(messages.size(), 1u);
+  EXPECT_FALSE(accepted) << "the request was taken while the run's message showed";
+  EXPECT_TRUE(visible_after);
+  EXPECT_FALSE(window.isVisible()) << "the held request is carried out after the handler";
+  EXPECT_EQ(testing::files_under(dst.path()), std::vector<std::string>{"txt/a.txt"});
+
+  window.show();
+  ASSERT_TRUE(QTest::qWaitForWindowExposed(&window));
+  EXPECT_TRUE(ask_to_close());
+  EXPECT_FALSE(window.isVisible());
 }
 
 }  // namespace

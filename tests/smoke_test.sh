@@ -25,4 +25,4 @@ echo "exit code $code"
 exit $code
 INNER
 )
-exec xvfb-run -a -n $((100 + RANDOM % 900)) -s "-screen 0 1024x768x24" bash -c "$inner" smoke "$program"
+exec xvfb-run -a -n $((100 + RANDOM % 900)) -s "-screen 0 1024x768x24 -noreset" bash -c "$inner" smoke "$program"

@@ -4,6 +4,8 @@
 #include <gtest/gtest.h>
 #include <windows.h>
 
+#include <oleacc.h>
+
 #include <algorithm>
 #include <atomic>
 #include <cstdlib>
@@ -71,7 +73,7 @@ int line_height(HFONT font) {
 // The details as the edit control holds them: every line ended by CRLF.
 std::wstring with_crlf(const std::string& details) {
   std::wstring lines;
-  for (const wchar_t c : wide_from(CP_ACP, details)) {
+  for (const wchar_t c : wide_from_utf8(details)) {
     if (c == L'\n') lines += L'\r';
     lines += c;
   }
@@ -81,8 +83,8 @@ std::wstring with_crlf(const std::string& details) {
 // The closing message of a run that left `files` files behind, as the run makes it: some with
 // long paths, for three reasons.
 ClosingMessage closing_message_for(int files) {
-  const std::string reasons[] = {native_text(kReasonNoSpace), native_text(kReasonReadOnlyTarget),
-                                 native_text(kReasonNoPermission)};
+  const std::string reasons[] = {std::string(kReasonNoSpace), std::string(kReasonReadOnlyTarget),
+                                 std::string(kReasonNoPermission)};
   std::string deep = "D:\\资料";
   for (int i = 0; i < 12; ++i) deep += "\\第" + std::to_string(i) + "层文件夹名字很长很长很长";
   std::vector<Unsorted> unsorted;
@@ -107,6 +109,17 @@ struct Win32DetailsBox : ::testing::Test {
   }
 
   HWND item(HWND box, int id) { return ::GetDlgItem(box, id); }
+
+  // Whether `condition` holds within 5 s, looked at every 20 ms: for what the box does in its own
+  // thread after a key or a click it was sent.
+  template <typename Condition>
+  static bool eventually(Condition condition) {
+    for (int i = 0; i < 250; ++i) {
+      if (condition()) return true;
+      ::Sleep(20);
+    }
+    return condition();
+  }
 
   // Opens the box through message_box and, once it shows, hands it to `look` on another thread;
   // closes it with OK afterwards where `look` left it open, so that no test is left waiting.
@@ -173,9 +186,9 @@ TEST_F(Win32DetailsBox, FiveThousandFilesFitTheScreenAndEveryLineIsThere) {
   const bool shown = with_box(closing, [&](HWND box) {
     EXPECT_EQ(window_text(box), L"信息：");
     EXPECT_FALSE(::IsWindowEnabled(window.window())) << "task-modal";
-    EXPECT_EQ(window_text(item(box, kDetailsBoxMessage)), wide_from(CP_ACP, closing.message));
-    EXPECT_EQ(window_text(item(box, kDetailsBoxToggle)), wide_from(CP_UTF8, kShowDetails));
-    EXPECT_EQ(window_text(item(box, IDOK)), wide_from(CP_UTF8, kOk));
+    EXPECT_EQ(window_text(item(box, kDetailsBoxMessage)), wide_from_utf8(closing.message));
+    EXPECT_EQ(window_text(item(box, kDetailsBoxToggle)), wide_from_utf8(kShowDetails));
+    EXPECT_EQ(window_text(item(box, IDOK)), wide_from_utf8(kOk));
     EXPECT_EQ(focus_of(thread), item(box, IDOK));
     const HWND details = item(box, kDetailsBoxText);
     EXPECT_EQ(::SendMessageW(details, EM_GETLINECOUNT, 0, 0), lines);
@@ -190,7 +203,7 @@ TEST_F(Win32DetailsBox, FiveThousandFilesFitTheScreenAndEveryLineIsThere) {
     ::SendMessageW(item(box, kDetailsBoxToggle), BM_CLICK, 0, 0);
     SCOPED_TRACE("details shown");
     expect_fits(box, true);
-    EXPECT_EQ(window_text(item(box, kDetailsBoxToggle)), wide_from(CP_UTF8, kHideDetails));
+    EXPECT_EQ(window_text(item(box, kDetailsBoxToggle)), wide_from_utf8(kHideDetails));
     // The vertical scroll bar runs through every line, the horizontal one past the widest.
     SCROLLINFO vertical{}, horizontal{};
     vertical.cbSize = horizontal.cbSize = sizeof(SCROLLINFO);
@@ -230,8 +243,7 @@ TEST_F(Win32DetailsBox, EnterAndEscCloseIt) {
       const HWND focus = focus_of(thread);
       EXPECT_EQ(focus, item(box, c.in_details ? kDetailsBoxText : IDOK));
       ::PostMessageW(focus, WM_KEYDOWN, c.key, 1);
-      for (int i = 0; i < 100 && ::IsWindow(box); ++i) ::Sleep(50);
-      closed = !::IsWindow(box);
+      closed = eventually([&] { return !::IsWindow(box); });
     });
     EXPECT_TRUE(shown);
     EXPECT_TRUE(closed);
@@ -257,7 +269,17 @@ TEST_F(Win32DetailsBox, CtrlAAndCtrlCCopyAllTheDetails) {
       ::keybd_event(key, 0, 0, 0);
       ::keybd_event(key, 0, KEYEVENTF_KEYUP, 0);
       ::keybd_event(VK_CONTROL, 0, KEYEVENTF_KEYUP, 0);
-      ::Sleep(300);
+    };
+    const auto clipboard = [] {
+      std::wstring text;
+      if (::OpenClipboard(nullptr)) {
+        if (const HANDLE data = ::GetClipboardData(CF_UNICODETEXT)) {
+          text = static_cast<const wchar_t*>(::GlobalLock(data));
+          ::GlobalUnlock(data);
+        }
+        ::CloseClipboard();
+      }
+      return text;
     };
     ::SendMessageW(item(box, kDetailsBoxToggle), BM_CLICK, 0, 0);
     ::SendMessageW(box, WM_NEXTDLGCTL, reinterpret_cast<WPARAM>(details), TRUE);
@@ -270,17 +292,12 @@ TEST_F(Win32DetailsBox, CtrlAAndCtrlCCopyAllTheDetails) {
       ::CloseClipboard();
     }
     ::SetForegroundWindow(box);
-    ::Sleep(200);
+    EXPECT_TRUE(eventually([&] { return ::GetForegroundWindow() == box; })) << "no foreground";
     press('A');
-    EXPECT_EQ(selection_end(), expected.size()) << "Ctrl+A";
+    EXPECT_TRUE(eventually([&] { return selection_end() == expected.size(); })) << "Ctrl+A";
     press('C');
-    if (::OpenClipboard(nullptr)) {
-      if (const HANDLE data = ::GetClipboardData(CF_UNICODETEXT)) {
-        copied = static_cast<const wchar_t*>(::GlobalLock(data));
-        ::GlobalUnlock(data);
-      }
-      ::CloseClipboard();
-    }
+    EXPECT_TRUE(eventually([&] { return !clipboard().empty(); })) << "Ctrl+C";
+    copied = clipboard();
   });
   EXPECT_TRUE(shown);
   EXPECT_TRUE(copied == expected) << copied.size() << " characters copied of " << expected.size();
@@ -312,6 +329,75 @@ TEST_F(Win32DetailsBox, AChangeOfDpiLaysTheBoxOutAgain) {
       EXPECT_TRUE(inside(screen_rect(box), work_area_of(box)));
       EXPECT_TRUE(inside(ok, client_on_screen(box)));
     }
+  });
+  EXPECT_TRUE(shown);
+}
+
+// After 显示详细信息, Tab goes from the toggle into the details, and their lines read back one
+// by one as a screen reader reads them (EM_GETLINE); Tab goes on to OK, and once they are hidden
+// again Tab passes over them.
+TEST_F(Win32DetailsBox, TabFromTheToggleReachesTheDetailsLineByLine) {
+  const ClosingMessage closing = closing_message_for(12);
+  std::vector<std::wstring> lines;
+  std::wstring line;
+  for (const wchar_t c : wide_from_utf8(closing.details)) {
+    if (c == L'\n') {
+      lines.push_back(std::exchange(line, L""));
+    } else {
+      line += c;
+    }
+  }
+  lines.push_back(line);
+  const bool shown = with_box(closing, [&](HWND box) {
+    const HWND toggle = item(box, kDetailsBoxToggle), details = item(box, kDetailsBoxText);
+    // What the dialog manager does on Tab (a posted key would be read with whatever state the
+    // keyboard's Shift has): the focus to the next control in the tab order.
+    const auto tab = [&] {
+      const HWND from = focus_of(thread);
+      ::PostMessageW(box, WM_NEXTDLGCTL, 0, FALSE);
+      return eventually([&] { return focus_of(thread) != from; });
+    };
+    ::SendMessageW(toggle, BM_CLICK, 0, 0);
+    ::PostMessageW(box, WM_NEXTDLGCTL, reinterpret_cast<WPARAM>(toggle), TRUE);
+    ASSERT_TRUE(eventually([&] { return focus_of(thread) == toggle; }));
+    ASSERT_TRUE(tab());
+    EXPECT_EQ(focus_of(thread), details) << "Tab from the toggle reaches the details";
+    {
+      // As a screen reader finds the area: by its name, with all its text as its value.
+      ::CoInitialize(nullptr);
+      IAccessible* area = nullptr;
+      ASSERT_EQ(::AccessibleObjectFromWindow(details, OBJID_CLIENT, IID_IAccessible,
+                                             reinterpret_cast<void**>(&area)),
+                S_OK);
+      VARIANT self;
+      self.vt = VT_I4;
+      self.lVal = CHILDID_SELF;
+      BSTR name = nullptr, value = nullptr;
+      EXPECT_EQ(area->get_accName(self, &name), S_OK);
+      EXPECT_EQ(name ? utf8_from(name) : std::string(), kDetailsName);
+      EXPECT_EQ(area->get_accValue(self, &value), S_OK);
+      EXPECT_TRUE(value && std::wstring(value) == with_crlf(closing.details))
+          << "the details as value";
+      ::SysFreeString(name);
+      ::SysFreeString(value);
+      area->Release();
+      ::CoUninitialize();
+    }
+    ASSERT_EQ(::SendMessageW(details, EM_GETLINECOUNT, 0, 0), static_cast<LRESULT>(lines.size()));
+    for (std::size_t i = 0; i < lines.size(); ++i) {
+      std::wstring read(1024, L'\0');
+      *reinterpret_cast<WORD*>(read.data()) = static_cast<WORD>(read.size());
+      read.resize(static_cast<std::size_t>(
+          ::SendMessageW(details, EM_GETLINE, i, reinterpret_cast<LPARAM>(read.data()))));
+      EXPECT_EQ(read, lines[i]) << "line " << i;
+    }
+    ASSERT_TRUE(tab());
+    EXPECT_EQ(focus_of(thread), item(box, IDOK));
+    ::SendMessageW(toggle, BM_CLICK, 0, 0);
+    ::PostMessageW(box, WM_NEXTDLGCTL, reinterpret_cast<WPARAM>(toggle), TRUE);
+    ASSERT_TRUE(eventually([&] { return focus_of(thread) == toggle; }));
+    ASSERT_TRUE(tab());
+    EXPECT_EQ(focus_of(thread), item(box, IDOK)) << "hidden details take no focus";
   });
   EXPECT_TRUE(shown);
 }

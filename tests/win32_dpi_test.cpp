@@ -37,7 +37,7 @@ LONG font_height(HFONT font) {
 }
 
 LRESULT list_item_height(const Win32Window& w) {
-  return ::SendMessageA(w.control(列表框1), LB_GETITEMHEIGHT, 0, 0);
+  return ::SendMessageW(w.control(列表框1), LB_GETITEMHEIGHT, 0, 0);
 }
 
 // The window's font's default list item height, one pixel at 96 DPI added.
@@ -59,7 +59,7 @@ void expect_controls_at(const Win32Window& w, int dpi) {
     EXPECT_EQ(r.top, ::MulDiv(s.top, dpi, 96)) << s.name << " at " << dpi;
     EXPECT_EQ(r.right - r.left, ::MulDiv(s.width, dpi, 96)) << s.name << " at " << dpi;
     EXPECT_EQ(r.bottom - r.top, ::MulDiv(s.height, dpi, 96)) << s.name << " at " << dpi;
-    EXPECT_EQ(::SendMessageA(w.control(s.id), WM_GETFONT, 0, 0),
+    EXPECT_EQ(::SendMessageW(w.control(s.id), WM_GETFONT, 0, 0),
               reinterpret_cast<LRESULT>(w.font()))
         << s.name;
   }

@@ -1,7 +1,9 @@
-// The Win32 file-system layer under the ANSI code page of its test program
-// (tests/win32_code_page.h).
+// The Win32 file-system layer, under the ANSI code page of its test program
+// (testing/code_page_win32.h), which must make no difference.
 #include <gtest/gtest.h>
 #include <windows.h>
+
+#include <objbase.h>
 
 #include <algorithm>
 #include <cstdlib>
@@ -9,14 +11,18 @@
 #include <string>
 #include <vector>
 
+#include "platform/bind_function_win32.h"
 #include "platform/file_system_win32.h"
+#include "platform/long_path_win32.h"
+#include "platform/wide_text_win32.h"
 #include "sorting/run.h"
 #include "sorting/scan.h"
 #include "testing/closing_message.h"
+#include "testing/code_page_win32.h"
 #include "testing/extension_cases.h"
 #include "testing/fake_controls.h"
+#include "testing/names_win32.h"
 #include "testing/scan_support.h"
-#include "testing/code_page_win32.h"
 #include "testing/support_win32.h"
 #include "window/contract/controls.h"
 #include "window/contract/texts.h"
@@ -32,42 +38,82 @@ const std::string& kBackslashTrail = testing::kJou;
 using testing::scan;
 
 TEST(Win32Layer, TheAnsiCodePageIsTheOneExpected) {
-  EXPECT_EQ(::GetACP(), testing::kAnsiCodePage);
+  EXPECT_EQ(::GetACP(), testing::expected_ansi_code_page());
 }
 
-TEST(Win32Texts, TheProgramsTextsReachTheAnsiCallsInTheAnsiCodePage) {
-#if ORVANE_TEST_ANSI_CODE_PAGE == 936
-  EXPECT_EQ(native_text("信息："), "\xD0\xC5\xCF\xA2\xA3\xBA");
-  EXPECT_EQ(native_text("提取文件名"), "\xCC\xE1\xC8\xA1\xCE\xC4\xBC\xFE\xC3\xFB");
-  EXPECT_EQ(native_text(kMessageDone),
-            "\xB9\xA7\xCF\xB2\xC4\xFA\xA3\xAC\xB7\xD6\xC0\xE0\xCD\xEA\xB3\xC9");
-  // The closing message around a count of 3: "分类完成，但有 3
-  // 个文件未能复制或移动，它们仍在原处。"
-  EXPECT_EQ(
-      native_text(std::string(kMessageSomeLeftBefore) + "3" + std::string(kMessageSomeLeftAfter)),
-      "\xB7\xD6\xC0\xE0\xCD\xEA\xB3\xC9\xA3\xAC\xB5\xAB\xD3\xD0 3 "
-      "\xB8\xF6\xCE\xC4\xBC\xFE\xCE\xB4\xC4\xDC\xB8\xB4\xD6\xC6\xBB\xF2"
-      "\xD2\xC6\xB6\xAF\xA3\xAC\xCB\xFC\xC3\xC7\xC8\xD4\xD4\xDA\xD4\xAD"
-      "\xB4\xA6\xA1\xA3");
-#else
-  // UTF-8 is the ANSI code page: the texts reach the calls as they are written.
-  for (const std::string_view text :
-       {kMessageTitle, kMessageDone, kMessageNoFiles, kWindowCaption, spec_of(控件::选择框1).text})
-    EXPECT_EQ(native_text(text), text);
-#endif
-  EXPECT_EQ(native_text(""), "");
+// The program's UTF-8 and the system's UTF-16 map onto each other one to one, also for a name
+// that is no valid UTF-16 (a lone surrogate, which NTFS takes).
+TEST(Win32Texts, Utf8AndUtf16MapOntoEachOther) {
+  const struct {
+    std::string utf8;
+    std::wstring wide;
+  } cases[] = {
+      {"", L""},
+      {"README", L"README"},
+      {"café", L"caf\u00e9"},
+      {"中文\\乗", L"\u4e2d\u6587\\\u4e57"},
+      {"\xF0\xA0\x80\x80", L"\xD840\xDC00"},  // 𠀀
+      {"🎉.jpg", L"\xD83C\xDF89.jpg"},
+      {"\xED\xA0\x80x", std::wstring{wchar_t(0xD800), L'x'}},  // a lone high surrogate
+      {"x\xED\xBF\xBF", std::wstring{L'x', wchar_t(0xDFFF)}},  // a lone low surrogate
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.utf8);
+    EXPECT_EQ(wide_from_utf8(c.utf8), c.wide);
+    EXPECT_EQ(utf8_from(c.wide), c.utf8);
+  }
+  // Bytes that are no UTF-8 (the program never makes them) do not pass for anything else.
+  EXPECT_EQ(wide_from_utf8("a\xFF\xC3"), (std::wstring{L'a', wchar_t(0xFFFD), wchar_t(0xFFFD)}));
+  EXPECT_EQ(wide_from_utf8("\xC0\xAF"), (std::wstring{wchar_t(0xFFFD), wchar_t(0xFFFD)}));
+}
+
+// Every path reaches the system in the extended-length form, read first as the ordinary form
+// reads it, since the extended form takes every separator, "." and ".." literally.
+TEST(Win32Layer, PathsReachTheSystemInTheExtendedForm) {
+  const struct {
+    std::string path;
+    std::wstring system;
+  } cases[] = {
+      {R"(C:\src\a.txt)", LR"(\\?\C:\src\a.txt)"},
+      {"C:", LR"(\\?\C:\)"},  // a drive root as the scan holds it
+      {R"(C:\)", LR"(\\?\C:\)"},
+      {R"(E:\\jpg)", LR"(\\?\E:\jpg)"},  // the destination "E:\" joined with "\"
+      {R"(E:\out\\\jpg\)", LR"(\\?\E:\out\jpg)"},
+      {"D:/in/b.txt", LR"(\\?\D:\in\b.txt)"},
+      {R"(C:\a\.\b\..\c)", LR"(\\?\C:\a\c)"},
+      {R"(C:\a\..\..\..\b)", LR"(\\?\C:\b)"},  // never above the root
+      {R"(C:\...\a.)", LR"(\\?\C:\...\a.)"},   // names of dots are names
+      {R"(\\server\share\a\\b)", LR"(\\?\UNC\server\share\a\b)"},
+      {R"(\\server\share\..\x)", LR"(\\?\UNC\server\share\x)"},
+      {R"(\\?\C:\a\..\b)", LR"(\\?\C:\a\..\b)"},  // already extended: as it is
+      {"C:\\中文\\\xF0\xA0\x80\x80.txt", L"\\\\?\\C:\\\u4e2d\u6587\\\xD840\xDC00.txt"},
+  };
+  for (const auto& c : cases) EXPECT_EQ(system_path(c.path), c.system) << c.path;
+
+  // A relative path is made absolute against the current folder, not by a guess.
+  Win32TempDir dir;
+  wchar_t before[MAX_PATH + 1];
+  ::GetCurrentDirectoryW(MAX_PATH + 1, before);
+  ASSERT_TRUE(::SetCurrentDirectoryW(wide_from_utf8(dir.path()).c_str()));
+  const std::wstring relative = system_path(R"(sub\..\x.txt)");
+  const std::wstring rooted = system_path(R"(\y.txt)");
+  ::SetCurrentDirectoryW(before);
+  EXPECT_EQ(relative, L"\\\\?\\" + wide_from_utf8(dir.path()) + L"\\x.txt");
+  EXPECT_EQ(rooted, L"\\\\?\\" + wide_from_utf8(dir.path().substr(0, 2)) + L"\\y.txt");
 }
 
 TEST(Win32Layer, ExtensionsAreTheSystemsOwnAndMatchTheSharedTable) {
   Win32FileSystem fs;
-  // The table is UTF-8; the names reach the system in its ANSI code page.
   for (const auto& c : testing::kExtensionCases) {
-    std::string item = native_text(c.item);
+    std::string item(c.item);
     std::replace(item.begin(), item.end(), '/', '\\');
-    EXPECT_EQ(item.substr(fs.extension_start(item)), native_text(c.extension)) << item;
+    EXPECT_EQ(item.substr(fs.extension_start(item)), c.extension) << item;
   }
-  const std::string multi_byte = "D:\\in\\a.b" + kBackslashTrail + "c";
-  EXPECT_EQ(multi_byte.substr(fs.extension_start(multi_byte)), ".b" + kBackslashTrail + "c");
+  // The dot found in the wide form is cut at in the bytes, whatever characters stand around it.
+  for (const std::string& item :
+       {"D:\\in\\a.b" + kBackslashTrail + "c", std::string("D:\\🎉\\\xF0\xA0\x80\x80.文件")}) {
+    EXPECT_EQ(fs.extension_start(item), item.rfind('.')) << item;
+  }
 }
 
 TEST(Win32Layer, MissingLibraryFunctionsAreReportedByName) {
@@ -97,9 +143,9 @@ TEST(Win32Layer, EntryFilterFollowsTheAttributesTheSystemReports) {
   for (const Case& c : cases) {
     const std::string path = dir / c.name;
     ASSERT_TRUE(testing::write_file(path, "x"));
-    ASSERT_TRUE(::SetFileAttributesA(path.c_str(), c.attributes));
-    WIN32_FIND_DATAA found;
-    const HANDLE h = ::FindFirstFileA(path.c_str(), &found);
+    ASSERT_TRUE(testing::set_attributes(path, c.attributes));
+    WIN32_FIND_DATAW found;
+    const HANDLE h = ::FindFirstFileW(testing::wide(path).c_str(), &found);
     ASSERT_NE(h, INVALID_HANDLE_VALUE);
     ::FindClose(h);
     // A file is listed exactly when the word the search delivers has a bit of attr::kListed. Wine
@@ -117,64 +163,64 @@ TEST(Win32Layer, EntryFilterFollowsTheAttributesTheSystemReports) {
   EXPECT_GE(got.size(), 4u);
 }
 
-// Names of many bytes are listed and sorted whole: one whose second byte is a backslash in a
-// double-byte code page (a layer that splits paths byte by byte cuts it), and a path of 140
-// UTF-16 units, well within MAX_PATH, that takes over 300 bytes in UTF-8: a folder of 80 Chinese
-// characters and a file of 20 (a name itself cannot pass 255 bytes on the Linux file systems
-// under Wine).
-TEST(Win32Layer, MultiByteNamesAreListedAndSortedWhole) {
-  const auto chinese = [](int n) {
-    std::string text;
-    for (int i = 0; i < n; ++i) text += native_text("文");
-    return text;
-  };
-  const struct {
-    std::string folder, name;
-  } cases[] = {
-      {kBackslashTrail + kBackslashTrail, kBackslashTrail + ".txt"},
-      {chinese(80), chinese(20) + ".txt"},
-  };
-  for (const auto& c : cases) {
-    SCOPED_TRACE(c.folder);
-    Win32TempDir src, dst;
-    const std::string folder = src / c.folder;
-    ASSERT_TRUE(::CreateDirectoryA(folder.c_str(), nullptr));
-    const std::string item = folder + "\\" + c.name;
-    ASSERT_TRUE(testing::write_file(item, "multi-byte"));
-    Win32FileSystem fs;
-    ASSERT_EQ(scan(fs, src.path()), std::vector<std::string>{item});
-
-    orvane::testing::FakeControls ui;
-    ui.captions[控件::标签2] = dst.path();
-    ui.items = {item};
-    分类文件(ui, fs);
-    EXPECT_EQ(testing::read_file(dst / ("txt\\" + c.name)), "multi-byte");
-    EXPECT_EQ(ui.messages, std::vector<std::string>{native_text(kMessageDone)});
-  }
+// The second drive letter that tests/wine_run.sh maps onto another file system (a tmpfs); empty
+// when there is none.
+std::string second_drive() {
+  const char* drive = std::getenv("ORVANE_SECOND_DRIVE");
+  if (!drive) return {};
+  const std::wstring root = wide_from_utf8(std::string(drive) + "\\");
+  return ::GetDriveTypeW(root.c_str()) == DRIVE_NO_ROOT_DIR ? std::string() : std::string(drive);
 }
 
-TEST(Win32Layer, APathPastMaxPathIsMissingFromTheList) {
-  Win32TempDir dir;
-  ASSERT_TRUE(testing::write_file(dir / "short.txt", ""));
-  // Build the long path with the wide calls, which are not limited to MAX_PATH.
-  std::wstring wide = L"\\\\?\\";
-  for (char c : dir.path()) wide += static_cast<wchar_t>(c);
-  std::vector<std::wstring> levels;
-  for (int i = 0; i < 6; ++i) {
-    wide += L"\\" + std::wstring(50, static_cast<wchar_t>(L'a' + i));
-    ASSERT_TRUE(::CreateDirectoryW(wide.c_str(), nullptr));
-    levels.push_back(wide);
+// Every name of the table, and the files at full paths of some 300 and 600 characters, is listed
+// and sorted whole, in copy and in move mode, within one volume and onto another file system
+// through a second drive letter; the destination itself lies deep enough that every target passes
+// MAX_PATH.
+TEST(Win32Layer, EveryNameAndEveryPathLengthIsListedAndSorted) {
+  const std::string other = second_drive();
+  EXPECT_FALSE(other.empty()) << "no second drive (ORVANE_SECOND_DRIVE): one volume only";
+  Win32TempDir src, here;
+  for (const std::string& volume : {here.path(), other}) {
+    if (volume.empty()) continue;
+    for (const bool moving : {false, true}) {
+      SCOPED_TRACE((moving ? "move onto " : "copy onto ") + volume);
+      Win32TempDir::remove(src.path());
+      ASSERT_TRUE(testing::make_folder(src.path()));
+      const std::vector<testing::NamedFile> files = testing::names_table(src.path());
+      ASSERT_TRUE(testing::make_names(src.path(), files));
+      ASSERT_GE(wide_from_utf8(testing::path_of(src.path(), files[8])).size(), 290u);
+      ASSERT_GE(wide_from_utf8(testing::path_of(src.path(), files[9])).size(), 590u);
+      // Of this run alone: the runs in other prefixes share the second volume.
+      GUID unique{};
+      ::CoCreateGuid(&unique);
+      const std::string base = volume + "\\orvane-sorted-" + std::to_string(unique.Data1) + "-" +
+                               std::to_string(unique.Data2);
+      Win32TempDir::remove(base);
+      const std::string dst = base + "\\" + std::string(120, 'd') + "\\" + std::string(120, 'e');
+      ASSERT_TRUE(testing::make_folder(base));
+      ASSERT_TRUE(testing::make_folder(base + "\\" + std::string(120, 'd')));
+      ASSERT_TRUE(testing::make_folder(dst));
+
+      Win32FileSystem fs;
+      std::vector<std::string> listed = scan(fs, src.path());
+      std::vector<std::string> expected;
+      for (const auto& f : files) expected.push_back(testing::path_of(src.path(), f));
+      std::sort(listed.begin(), listed.end());
+      std::sort(expected.begin(), expected.end());
+      EXPECT_EQ(listed, expected);
+
+      orvane::testing::FakeControls ui;
+      ui.captions[控件::标签2] = dst;
+      ui.items = listed;
+      ui.tick = moving ? 1 : 0;
+      分类文件(ui, fs);
+      EXPECT_EQ(ui.messages, std::vector<std::string>{std::string(kMessageDone)});
+      EXPECT_EQ(testing::tree(dst), testing::sorted_names(files));
+      for (const auto& f : files)
+        EXPECT_EQ(testing::exists(testing::path_of(src.path(), f)), !moving) << f.name;
+      Win32TempDir::remove(base);
+    }
   }
-  const std::wstring deep = wide + L"\\deep.txt";
-  HANDLE h = ::CreateFileW(deep.c_str(), GENERIC_WRITE, 0, nullptr, CREATE_ALWAYS,
-                           FILE_ATTRIBUTE_ARCHIVE, nullptr);
-  ASSERT_NE(h, INVALID_HANDLE_VALUE);
-  ::CloseHandle(h);
-  Win32FileSystem fs;
-  EXPECT_EQ(scan(fs, dir.path()), std::vector<std::string>{dir / "short.txt"});
-  // The ANSI calls cannot remove what lies past the limit.
-  ::DeleteFileW(deep.c_str());
-  for (auto it = levels.rbegin(); it != levels.rend(); ++it) ::RemoveDirectoryW(it->c_str());
 }
 
 TEST(Win32Layer, FolderLinksBackIntoTheLineOfDescentAreNotDescendedAgain) {
@@ -191,8 +237,8 @@ TEST(Win32Layer, FolderLinksBackIntoTheLineOfDescentAreNotDescendedAgain) {
 
 TEST(Win32Layer, MovesNeverReplaceAFileTheRunMovedEvenInAnotherCase) {
   Win32TempDir src, dst;
-  ::CreateDirectoryA((src / "x").c_str(), nullptr);
-  ::CreateDirectoryA((src / "y").c_str(), nullptr);
+  testing::make_folder(src / "x");
+  testing::make_folder(src / "y");
   ASSERT_TRUE(testing::write_file(src / "x\\a.jpg", "first"));
   ASSERT_TRUE(testing::write_file(src / "y\\A.JPG", "second"));
   Win32FileSystem fs;
@@ -206,14 +252,15 @@ TEST(Win32Layer, MovesNeverReplaceAFileTheRunMovedEvenInAnotherCase) {
                 {"jpg\\", ""}, {"jpg\\a.jpg", "first"}, {"jpg\\A (2).JPG", "second"}}));
   EXPECT_EQ(testing::tree(src.path()),
             (std::map<std::string, std::string>{{"x\\", ""}, {"y\\", ""}}));
-  EXPECT_EQ(testing::headlines(ui.messages), std::vector<std::string>{native_text(kMessageDone)});
+  EXPECT_EQ(testing::headlines(ui.messages), std::vector<std::string>{std::string(kMessageDone)});
 }
 
 TEST(Win32Layer, CopyOntoTheItemItselfOrAHardLinkChangesNothing) {
   Win32TempDir dir;
-  ::CreateDirectoryA((dir / "txt").c_str(), nullptr);
+  testing::make_folder(dir / "txt");
   ASSERT_TRUE(testing::write_file(dir / "txt\\a.txt", "only copy"));
-  ASSERT_TRUE(::CreateHardLinkA((dir / "b.txt").c_str(), (dir / "txt\\a.txt").c_str(), nullptr));
+  ASSERT_TRUE(::CreateHardLinkW(testing::wide(dir / "b.txt").c_str(),
+                                testing::wide(dir / "txt\\a.txt").c_str(), nullptr));
   Win32FileSystem fs;
   EXPECT_EQ(fs.copy_file(dir / "txt\\a.txt", dir / "txt\\a.txt"), Transfer::kAlreadyThere);
   EXPECT_EQ(fs.copy_file(dir / "b.txt", dir / "txt\\a.txt"), Transfer::kAlreadyThere);
@@ -249,13 +296,12 @@ TEST(Win32Transfers, CopiesOntoWhatStandsAtTheTarget) {
       const std::string target = dst / ("t" + kBackslashTrail + ".txt");
       ASSERT_TRUE(testing::write_file(src / "s.txt", "new"));
       if (c.standing == kFolder) {
-        ASSERT_TRUE(::CreateDirectoryA(target.c_str(), nullptr));
+        ASSERT_TRUE(testing::make_folder(target));
       } else if (c.standing != kNothing) {
         ASSERT_TRUE(testing::write_file(target, "old"));
       }
-      if (c.standing == kReadOnlyFile)
-        ::SetFileAttributesA(target.c_str(), FILE_ATTRIBUTE_READONLY);
-      if (c.standing == kHiddenFile) ::SetFileAttributesA(target.c_str(), FILE_ATTRIBUTE_HIDDEN);
+      if (c.standing == kReadOnlyFile) testing::set_attributes(target, FILE_ATTRIBUTE_READONLY);
+      if (c.standing == kHiddenFile) testing::set_attributes(target, FILE_ATTRIBUTE_HIDDEN);
 
       Win32FileSystem fs;
       const Outcome t =
@@ -301,7 +347,8 @@ TEST(Win32Transfers, AMovedSourceGoesOnlyWhileItAndItsCopyAreWhatTheyWere) {
   const auto replace = [](const std::string& path, const std::string& content) {
     const std::string beside = path + ".new";
     return testing::write_file(beside, content) &&
-           ::MoveFileExA(beside.c_str(), path.c_str(), MOVEFILE_REPLACE_EXISTING);
+           ::MoveFileExW(testing::wide(beside).c_str(), testing::wide(path).c_str(),
+                         MOVEFILE_REPLACE_EXISTING);
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
@@ -309,7 +356,7 @@ TEST(Win32Transfers, AMovedSourceGoesOnlyWhileItAndItsCopyAreWhatTheyWere) {
     const std::string source = src / (kBackslashTrail + ".txt");
     const std::string target = dst / (kBackslashTrail + ".txt");
     ASSERT_TRUE(testing::write_file(source, "moved"));
-    ASSERT_TRUE(::SetFileAttributesA(source.c_str(), c.source_attributes));
+    ASSERT_TRUE(testing::set_attributes(source, c.source_attributes));
     ASSERT_TRUE(testing::write_file(target, "standing"));
     Win32FileSystem fs;
     ASSERT_EQ(fs.move_file(source, target), Transfer::kDone);
@@ -318,10 +365,10 @@ TEST(Win32Transfers, AMovedSourceGoesOnlyWhileItAndItsCopyAreWhatTheyWere) {
     bool changed = true;
     if (c.change == kSourceReplaced) changed = replace(source, "changed");
     if (c.change == kCopyReplaced) changed = replace(target, "other");
-    if (c.change == kCopyRemoved) changed = ::DeleteFileA(target.c_str()) != 0;
+    if (c.change == kCopyRemoved) changed = ::DeleteFileW(testing::wide(target).c_str()) != 0;
     if (c.change == kSourceRemoved) {
-      ::SetFileAttributesA(source.c_str(), FILE_ATTRIBUTE_NORMAL);
-      changed = ::DeleteFileA(source.c_str()) != 0;
+      testing::set_attributes(source, FILE_ATTRIBUTE_NORMAL);
+      changed = ::DeleteFileW(testing::wide(source).c_str()) != 0;
     }
     ASSERT_TRUE(changed);
     const std::vector<KeptSource> kept = fs.finish_moves();
@@ -346,7 +393,7 @@ TEST(Win32Transfers, ACopyThatRunsOutOfRoomLeavesTheTargetAsItWas) {
   Win32TempDir src;
   Win32TempDir::remove(volume + "\\full");
   const std::string dst = volume + "\\full";
-  ASSERT_TRUE(::CreateDirectoryA(dst.c_str(), nullptr));
+  ASSERT_TRUE(testing::make_folder(dst));
   const std::string big(2 << 20, 'n');
   const std::string old(300 << 10, 'o');
   ASSERT_TRUE(testing::write_file(src / "big.bin", big));
@@ -367,7 +414,7 @@ TEST(Win32Transfers, ACopyThatRunsOutOfRoomLeavesTheTargetAsItWas) {
       EXPECT_EQ(after.size(), expected.size());
       EXPECT_TRUE(after == expected) << "the old target is damaged or a temporary is left";
       EXPECT_EQ(testing::read_file(src / "big.bin").size(), big.size());
-      ::DeleteFileA(target.c_str());
+      ::DeleteFileW(testing::wide(target).c_str());
     }
   }
   Win32TempDir::remove(dst);
@@ -381,14 +428,14 @@ TEST(Win32Transfers, MovesBetweenTwoFileSystemsKeepContentsAndRemoveSources) {
   Win32TempDir disk;
   const std::string tmpfs = volume + "\\moves";
   Win32TempDir::remove(tmpfs);
-  ASSERT_TRUE(::CreateDirectoryA(tmpfs.c_str(), nullptr));
+  ASSERT_TRUE(testing::make_folder(tmpfs));
   struct Direction {
     std::string from, to;
   };
   const Direction directions[] = {{disk / "in", tmpfs + "\\out"}, {tmpfs + "\\in", disk / "out"}};
   for (const Direction& d : directions) {
-    ASSERT_TRUE(::CreateDirectoryA(d.from.c_str(), nullptr));
-    ASSERT_TRUE(::CreateDirectoryA(d.to.c_str(), nullptr));
+    ASSERT_TRUE(testing::make_folder(d.from));
+    ASSERT_TRUE(testing::make_folder(d.to));
     SCOPED_TRACE(d.from + " -> " + d.to);
     std::vector<std::string> items;
     for (const std::string& name :
@@ -402,7 +449,7 @@ TEST(Win32Transfers, MovesBetweenTwoFileSystemsKeepContentsAndRemoveSources) {
     ui.items = items;
     ui.tick = 1;
     分类文件(ui, fs);
-    EXPECT_EQ(testing::headlines(ui.messages), std::vector<std::string>{native_text(kMessageDone)});
+    EXPECT_EQ(testing::headlines(ui.messages), std::vector<std::string>{std::string(kMessageDone)});
     const std::string multi_byte = kBackslashTrail + ".txt";
     EXPECT_EQ(testing::tree(d.to), (std::map<std::string, std::string>{
                                        {"jpg\\", ""},

@@ -15,10 +15,11 @@
 
 #include "platform/file_system_win32.h"
 #include "platform/file_system_wrapper.h"
+#include "platform/wide_text_win32.h"
+#include "testing/code_page_win32.h"
 #include "testing/support_win32.h"
 #include "window/contract/texts.h"
 #include "window/win32/main_window_win32.h"
-#include "platform/wide_text_win32.h"
 
 namespace orvane {
 namespace {
@@ -33,8 +34,11 @@ void pump() {
   }
 }
 
-TEST(Win32Manifest, TheAnsiCodePageIsUtf8AndTheControlsAreCommonControls6) {
-  EXPECT_EQ(::GetACP(), 65001u);
+// The manifest's code page is honoured by Wine as by Windows 10 version 1903 and later; the
+// build without it keeps the locale's, as earlier Windows do. Nothing of the program depends on
+// which: the tests run in both.
+TEST(Win32Manifest, TheAnsiCodePageIsTheOneExpectedAndTheControlsAreCommonControls6) {
+  EXPECT_EQ(::GetACP(), testing::expected_ansi_code_page());
   // The comctl32 this process loaded is the side-by-side Common Controls 6 (Wine's answers
   // DllGetVersion with 5.81, so the file it was loaded from tells too).
   const HMODULE controls = ::GetModuleHandleW(L"comctl32.dll");
@@ -63,7 +67,7 @@ TEST(Win32Manifest, TheAnsiCodePageIsUtf8AndTheControlsAreCommonControls6) {
 }
 
 TEST(Win32Program, CarriesTheProjectsVersionAndNames) {
-  const std::wstring exe = wide_from(CP_ACP, ORVANE_EXE);
+  const std::wstring exe = wide_from_utf8(ORVANE_EXE);
   DWORD ignored = 0;
   const DWORD size = ::GetFileVersionInfoSizeW(exe.c_str(), &ignored);
   ASSERT_GT(size, 0u);
@@ -89,7 +93,7 @@ TEST(Win32Program, CarriesTheProjectsVersionAndNames) {
       return std::wstring(L"<none>");
     return std::wstring(text);
   };
-  const std::wstring dotted = wide_from(CP_UTF8, version + ".0");
+  const std::wstring dotted = wide_from_utf8(version + ".0");
   EXPECT_EQ(value(L"ProductName"), L"Orvane");
   EXPECT_EQ(value(L"CompanyName"), L"Orvane 开源项目组");
   EXPECT_EQ(value(L"FileVersion"), dotted);
@@ -130,7 +134,7 @@ TEST(Win32MessageBox, TheMessageWithItsDetailsCollapsedAndTheProgramDisabled) {
   Win32Window window(::GetModuleHandleA(nullptr), fs);
   window.show();
   pump();  // a WM_QUIT left by an earlier window would end the box's loop at once
-  const std::string message = native_text(kMessageDone) + " café 한국어";
+  const std::string message = std::string(kMessageDone) + " café 한국어";
   const std::string details = "D:\\照片\\🎉.jpg: 拒绝访问\nD:\\照片\\b.jpg: 磁盘已满";
   for (const std::string& box_details : {std::string(), details}) {
     SCOPED_TRACE(box_details.empty() ? "without details" : "with details");
@@ -162,7 +166,7 @@ TEST(Win32MessageBox, TheMessageWithItsDetailsCollapsedAndTheProgramDisabled) {
     EXPECT_EQ(title, L"信息：");
     EXPECT_TRUE(disabled) << "task-modal: the program's window is disabled while the box is open";
     EXPECT_TRUE(::IsWindowEnabled(window.window())) << "enabled again afterwards";
-    EXPECT_TRUE(holds(texts.visible, wide_from(CP_UTF8, message)));
+    EXPECT_TRUE(holds(texts.visible, wide_from_utf8(message)));
     EXPECT_FALSE(holds(texts.visible, L"磁盘已满")) << "details are collapsed at first";
     if (!box_details.empty()) {
       EXPECT_TRUE(holds(texts.hidden, L"D:\\照片\\🎉.jpg: 拒绝访问")) << "the details are there";

@@ -1,5 +1,5 @@
 // The sorting run on real folders under Wine, in the ANSI code page of the test program
-// (tests/win32_code_page.h): same-named files, what stands at the targets, and the closing
+// (testing/code_page_win32.h): same-named files, what stands at the targets, and the closing
 // message.
 #include <gtest/gtest.h>
 #include <windows.h>
@@ -9,11 +9,10 @@
 #include <vector>
 
 #include "platform/file_system_win32.h"
-#include "platform/path_rules.h"
 #include "sorting/run.h"
 #include "testing/closing_message.h"
-#include "testing/fake_controls.h"
 #include "testing/code_page_win32.h"
+#include "testing/fake_controls.h"
 #include "testing/support_win32.h"
 #include "window/contract/texts.h"
 
@@ -38,21 +37,20 @@ struct Entry {
   DWORD attributes = 0;  // set after writing, when not 0
 };
 
-// A folder's path ends in a separator that is a character by itself, not a trail byte.
+// A folder's path ends in a separator.
 bool is_folder(const Entry& e) {
-  return file_name_of(e.path, '\\', [](unsigned char b) { return ::IsDBCSLeadByte(b) != 0; })
-      .empty();
+  return !e.path.empty() && e.path.back() == '\\';
 }
 
 void make(const std::string& root, const std::vector<Entry>& entries) {
   for (const Entry& e : entries) {
     const std::string path = root + "\\" + e.path;
     if (is_folder(e)) {
-      ASSERT_TRUE(::CreateDirectoryA(path.substr(0, path.size() - 1).c_str(), nullptr)) << path;
+      ASSERT_TRUE(testing::make_folder(path.substr(0, path.size() - 1))) << path;
       continue;
     }
     ASSERT_TRUE(testing::write_file(path, e.content)) << path;
-    ASSERT_TRUE(!e.attributes || ::SetFileAttributesA(path.c_str(), e.attributes)) << path;
+    ASSERT_TRUE(!e.attributes || testing::set_attributes(path, e.attributes)) << path;
   }
 }
 
@@ -238,7 +236,7 @@ TEST(Win32Run, SameNamedFilesStandingTargetsAndTheClosingMessage) {
               std::vector<std::string>(static_cast<std::size_t>(c.runs),
                                        left_message(static_cast<int>(c.left.size()))));
     std::vector<std::pair<std::string, std::string>> named;
-    for (const auto& [rel, why] : c.left) named.push_back({src / rel, native_text(why)});
+    for (const auto& [rel, why] : c.left) named.push_back({src / rel, why});
     for (const std::string& m : ui.messages) EXPECT_EQ(testing::named_files(m), named);
   }
 }
@@ -251,44 +249,62 @@ TEST(Win32Run, ADestinationGoneSinceItWasChosenIsNotMadeAgain) {
     SCOPED_TRACE(moving ? "moved" : "copied");
     Win32TempDir src, dst;
     make(src.path(), {{"README", "r"}, {"a.jpg", "a"}, {"LICENSE", "l"}});
-    ASSERT_TRUE(::RemoveDirectoryA(dst.path().c_str()));
+    ASSERT_TRUE(::RemoveDirectoryW(testing::wide(dst.path()).c_str()));
     orvane::testing::FakeControls ui;
     ui.items = {src / "README", src / "a.jpg", src / "LICENSE"};
     ui.captions[控件::标签2] = dst.path();
     ui.tick = moving ? 1 : 0;
     Win32FileSystem fs;
     分类文件(ui, fs);
-    EXPECT_EQ(::GetFileAttributesA(dst.path().c_str()), INVALID_FILE_ATTRIBUTES);
+    EXPECT_FALSE(testing::exists(dst.path()));
     EXPECT_EQ(testing::tree(src.path()), (Tree{{"README", "r"}, {"a.jpg", "a"}, {"LICENSE", "l"}}));
     ASSERT_EQ(testing::headlines(ui.messages), std::vector<std::string>{left_message(3)});
     for (const auto& [path, why] : testing::named_files(ui.messages[0]))
-      EXPECT_NE(why, native_text(kReasonSourceGone)) << path;
+      EXPECT_NE(why, kReasonSourceGone) << path;
   }
 }
 
-// A numbered name is a few bytes longer than the name: where that passes MAX_PATH the item fails
-// like any other transfer and is counted.
-TEST(Win32Run, ANumberedNamePastMaxPathFailsAndIsCounted) {
+// A numbered name is a few bytes longer than the name. MAX_PATH is no limit: a target past it is
+// made like any other; a name that the file system itself no longer takes (255 bytes on the Linux
+// file systems under Wine) fails like any other transfer, is counted and said to be too long.
+TEST(Win32Run, OnlyTheFileSystemsOwnLimitFailsANumberedName) {
   Win32TempDir src, dst;
-  const std::size_t folder = dst.path().size() + std::string("\\txt\\").size();
-  const std::string name = std::string(MAX_PATH - 1 - folder - 4, 'n') + ".txt";
-  ASSERT_EQ(folder + name.size(), static_cast<std::size_t>(MAX_PATH - 1));
-  ASSERT_TRUE(::CreateDirectoryA((src / "x").c_str(), nullptr));
-  ASSERT_TRUE(::CreateDirectoryA((src / "y").c_str(), nullptr));
-  orvane::testing::FakeControls ui;
-  for (const char* sub : {"x\\", "y\\"}) {
-    ui.items.push_back(src / (sub + name));
-    ASSERT_LT(ui.items.back().size(), static_cast<std::size_t>(MAX_PATH));
-    ASSERT_TRUE(testing::write_file(ui.items.back(), sub));
+  const std::string deep = std::string(200, 'f');
+  ASSERT_TRUE(testing::make_folder(dst / deep));
+  const std::string to = dst / deep;
+  struct Case {
+    std::size_t name_length;  // in bytes, with ".txt"
+    bool second_fits;         // the name with " (2)" is still taken
+  };
+  for (const Case c : {Case{120, true}, Case{253, false}}) {
+    SCOPED_TRACE(c.name_length);
+    const std::string name = std::string(c.name_length - 4, 'n') + ".txt";
+    Win32TempDir::remove(src.path());
+    Win32TempDir::remove(to + "\\txt");
+    ASSERT_TRUE(testing::make_folder(src.path()));
+    ASSERT_TRUE(testing::make_folder(src / "x"));
+    ASSERT_TRUE(testing::make_folder(src / "y"));
+    orvane::testing::FakeControls ui;
+    for (const char* sub : {"x\\", "y\\"}) {
+      ui.items.push_back(src / (sub + name));
+      ASSERT_TRUE(testing::write_file(ui.items.back(), sub));
+    }
+    ui.captions[控件::标签2] = to;
+    Win32FileSystem fs;
+    分类文件(ui, fs);
+    ASSERT_GT((to + "\\txt\\" + name).size(), static_cast<std::size_t>(MAX_PATH));
+    Tree expected = {{"txt\\", ""}, {"txt\\" + name, "x\\"}};
+    if (c.second_fits) {
+      expected["txt\\" + std::string(c.name_length - 4, 'n') + " (2).txt"] = "y\\";
+      EXPECT_EQ(testing::headlines(ui.messages), std::vector<std::string>{left_message(0)});
+    } else {
+      ASSERT_EQ(testing::headlines(ui.messages), std::vector<std::string>{left_message(1)});
+      EXPECT_EQ(testing::named_files(ui.messages[0]),
+                (std::vector<std::pair<std::string, std::string>>{
+                    {ui.items[1], std::string(kReasonPathTooLong)}}));
+    }
+    EXPECT_EQ(testing::tree(to), expected);
   }
-  ui.captions[控件::标签2] = dst.path();
-  Win32FileSystem fs;
-  分类文件(ui, fs);
-  EXPECT_EQ(testing::tree(dst.path()), (Tree{{"txt\\", ""}, {"txt\\" + name, "x\\"}}));
-  EXPECT_EQ(testing::headlines(ui.messages), std::vector<std::string>{left_message(1)});
-  EXPECT_EQ(testing::named_files(ui.messages[0]),
-            (std::vector<std::pair<std::string, std::string>>{
-                {ui.items[1], native_text(kReasonPathTooLong)}}));
 }
 
 }  // namespace

@@ -7,17 +7,20 @@
 
 #include <algorithm>
 #include <atomic>
+#include <cstdlib>
 #include <cwchar>
 #include <functional>
 #include <thread>
 #include <vector>
 
 #include "platform/file_system_win32.h"
+#include "platform/wide_text_win32.h"
+#include "testing/closing_message.h"
+#include "testing/names_win32.h"
 #include "testing/qt/dialog_doubles.h"
 #include "testing/support_win32.h"
 #include "window/contract/texts.h"
 #include "window/win32/main_window_win32.h"
-#include "platform/wide_text_win32.h"
 
 namespace orvane {
 namespace {
@@ -27,10 +30,10 @@ using testing::window_text;
 
 void pump(Win32Window& w) {
   MSG msg;
-  while (::PeekMessageA(&msg, nullptr, 0, 0, PM_REMOVE)) {
+  while (::PeekMessageW(&msg, nullptr, 0, 0, PM_REMOVE)) {
     if (w.pretranslate(msg)) continue;
     ::TranslateMessage(&msg);
-    ::DispatchMessageA(&msg);
+    ::DispatchMessageW(&msg);
   }
 }
 
@@ -71,7 +74,7 @@ struct Win32WindowTest : ::testing::Test {
     ::SetActiveWindow(window.window());
     pump(window);
   }
-  void click(控件 c) { ::SendMessageA(window.control(c), BM_CLICK, 0, 0); }
+  void click(控件 c) { ::SendMessageW(window.control(c), BM_CLICK, 0, 0); }
 };
 
 TEST_F(Win32WindowTest, ControlsStandAsTheTableSays) {
@@ -79,14 +82,13 @@ TEST_F(Win32WindowTest, ControlsStandAsTheTableSays) {
   ::GetWindowRect(window.window(), &outer);
   EXPECT_EQ(outer.right - outer.left, kWindowWidth);
   EXPECT_EQ(outer.bottom - outer.top, kWindowHeight);
-  const LONG style = ::GetWindowLongA(window.window(), GWL_STYLE);
+  const LONG style = ::GetWindowLongW(window.window(), GWL_STYLE);
   EXPECT_EQ(style & (WS_CAPTION | WS_SYSMENU | WS_CLIPCHILDREN),
             WS_CAPTION | WS_SYSMENU | WS_CLIPCHILDREN);
   EXPECT_EQ(style & (WS_MINIMIZEBOX | WS_MAXIMIZEBOX | WS_THICKFRAME), 0);
-  EXPECT_EQ(::GetWindowLongA(window.window(), GWL_EXSTYLE) & ~WS_EX_WINDOWEDGE, 0);
-  char title[256] = {};
-  ::GetWindowTextA(window.window(), title, sizeof title);
-  EXPECT_EQ(std::string(title), native_text(kWindowCaption));
+  EXPECT_EQ(::GetWindowLongW(window.window(), GWL_EXSTYLE) & ~WS_EX_WINDOWEDGE, 0);
+  // Unicode windows throughout: the texts and the list's items are stored as UTF-16.
+  EXPECT_TRUE(::IsWindowUnicode(window.window()));
 
   struct Looks {
     const char* cls;
@@ -97,7 +99,7 @@ TEST_F(Win32WindowTest, ControlsStandAsTheTableSays) {
       case 控件类型::button:
         return {"Button", BS_PUSHBUTTON | BS_CENTER | BS_VCENTER | BS_MULTILINE, 0};
       case 控件类型::label:
-        return {Win32Window::kLabelClass, 0, 0};
+        return {"OrvaneLabel", 0, 0};
       case 控件类型::list_box:
         return {"ListBox", LBS_NOTIFY | LBS_USETABSTOPS | LBS_NOINTEGRALHEIGHT | WS_VSCROLL,
                 WS_EX_CLIENTEDGE};
@@ -109,22 +111,23 @@ TEST_F(Win32WindowTest, ControlsStandAsTheTableSays) {
     return {};
   };
   // The list box shows its scroll bar only while the items do not fit.
-  EXPECT_EQ(::GetWindowLongA(window.control(列表框1), GWL_STYLE) & WS_VSCROLL, 0);
+  EXPECT_EQ(::GetWindowLongW(window.control(列表框1), GWL_STYLE) & WS_VSCROLL, 0);
   for (int i = 0; i < 40; ++i) window.add_item(列表框1, "item " + std::to_string(i));
   for (const ControlSpec& s : kControls) {
     HWND c = window.control(s.id);
+    EXPECT_TRUE(::IsWindowUnicode(c)) << s.name;
     char cls[64] = {};
-    ::GetClassNameA(c, cls, sizeof cls);
+    ::GetClassNameA(c, cls, sizeof cls);  // ASCII class names
     const Looks l = looks(s.kind);
     EXPECT_STRCASEEQ(cls, l.cls) << s.name;
-    EXPECT_EQ(::GetWindowLongA(c, GWL_STYLE) & l.style, l.style) << s.name;
-    EXPECT_EQ(::GetWindowLongA(c, GWL_EXSTYLE) & l.ex_style, l.ex_style) << s.name;
+    EXPECT_EQ(::GetWindowLongW(c, GWL_STYLE) & l.style, l.style) << s.name;
+    EXPECT_EQ(::GetWindowLongW(c, GWL_EXSTYLE) & l.ex_style, l.ex_style) << s.name;
     if (s.kind == 控件类型::list_box) {
-      EXPECT_EQ(::GetWindowLongA(c, GWL_STYLE) & (LBS_SORT | LBS_EXTENDEDSEL | LBS_DISABLENOSCROLL),
+      EXPECT_EQ(::GetWindowLongW(c, GWL_STYLE) & (LBS_SORT | LBS_EXTENDEDSEL | LBS_DISABLENOSCROLL),
                 0);
     }
     if (s.kind == 控件类型::progress_bar) {
-      EXPECT_EQ(::GetWindowLongA(c, GWL_STYLE) & (PBS_SMOOTH | PBS_VERTICAL), 0);
+      EXPECT_EQ(::GetWindowLongW(c, GWL_STYLE) & (PBS_SMOOTH | PBS_VERTICAL), 0);
     }
     RECT r;
     ::GetWindowRect(c, &r);
@@ -136,23 +139,21 @@ TEST_F(Win32WindowTest, ControlsStandAsTheTableSays) {
     EXPECT_EQ(::IsWindowEnabled(c) != 0, s.enabled) << s.name;
     EXPECT_TRUE(::IsWindowVisible(c)) << s.name;
     if (s.kind == 控件类型::label) {
-      EXPECT_EQ(window.caption(s.id), native_text(s.text)) << s.name;
+      EXPECT_EQ(window.caption(s.id), std::string(s.text)) << s.name;
     } else if (s.kind == 控件类型::button || s.kind == 控件类型::check_box) {
-      char text[256] = {};
-      ::GetWindowTextA(c, text, sizeof text);
-      EXPECT_EQ(std::string(text), native_text(s.text)) << s.name;
+      EXPECT_EQ(utf8_from(testing::window_text(c)), s.text) << s.name;
     }
   }
-  DWORD label_class_style = ::GetClassLongA(window.control(标签1), GCL_STYLE);
+  DWORD label_class_style = ::GetClassLongW(window.control(标签1), GCL_STYLE);
   EXPECT_EQ(label_class_style & (CS_DBLCLKS | CS_HREDRAW | CS_VREDRAW),
             static_cast<DWORD>(CS_DBLCLKS | CS_HREDRAW | CS_VREDRAW));
-  EXPECT_EQ(::SendMessageA(window.control(进度条1), PBM_GETRANGE, FALSE, 0), 100);
+  EXPECT_EQ(::SendMessageW(window.control(进度条1), PBM_GETRANGE, FALSE, 0), 100);
 }
 
 TEST_F(Win32WindowTest, EveryControlAnswersWithTheFontItDrawsWith) {
   ASSERT_NE(window.font(), nullptr);
   for (const ControlSpec& s : kControls)
-    EXPECT_EQ(::SendMessageA(window.control(s.id), WM_GETFONT, 0, 0),
+    EXPECT_EQ(::SendMessageW(window.control(s.id), WM_GETFONT, 0, 0),
               reinterpret_cast<LRESULT>(window.font()))
         << s.name;
 }
@@ -160,15 +161,15 @@ TEST_F(Win32WindowTest, EveryControlAnswersWithTheFontItDrawsWith) {
 // Read as wide text, the title and every control's caption are the table's texts, whatever the
 // locale: the program's bytes are UTF-8 and reach the system as such.
 TEST_F(Win32WindowTest, TitleAndCaptionsReadAsWideTextAreTheTables) {
-  EXPECT_EQ(window_text(window.window()), wide_from(CP_UTF8, kWindowCaption));
+  EXPECT_EQ(window_text(window.window()), wide_from_utf8(kWindowCaption));
   for (const ControlSpec& s : kControls)
-    EXPECT_EQ(window_text(window.control(s.id)), wide_from(CP_UTF8, s.text)) << s.name;
+    EXPECT_EQ(window_text(window.control(s.id)), wide_from_utf8(s.text)) << s.name;
 }
 
 TEST_F(Win32WindowTest, EveryCharacterOfACaptionHasAGlyphInItsControlsFont) {
   for (const ControlSpec& s : kControls) {
     const auto font =
-        reinterpret_cast<HFONT>(::SendMessageA(window.control(s.id), WM_GETFONT, 0, 0));
+        reinterpret_cast<HFONT>(::SendMessageW(window.control(s.id), WM_GETFONT, 0, 0));
     const std::wstring missing = testing::without_glyph(font, window_text(window.control(s.id)));
     EXPECT_TRUE(missing.empty()) << s.name << ": " << missing.size() << " characters without glyph";
   }
@@ -192,7 +193,7 @@ TEST_F(Win32WindowTest, LabelsDrawTheirCaptionsCharacterForCharacter) {
     const auto drawn = painted(r.right, r.bottom, [&](HDC dc) {
       ::SendMessageW(label, WM_PRINTCLIENT, reinterpret_cast<WPARAM>(dc), PRF_CLIENT);
     });
-    const std::wstring text = wide_from(CP_UTF8, c.caption);
+    const std::wstring text = wide_from_utf8(c.caption);
     const auto expected = painted(r.right, r.bottom, [&](HDC dc) {
       ::FillRect(dc, &r, ::GetSysColorBrush(COLOR_BTNFACE));
       ::SelectObject(dc, window.font());
@@ -223,18 +224,19 @@ TEST_F(Win32WindowTest, ControlOperationsAtTheirEdges) {
   EXPECT_EQ(window.position(进度条1), 1);
   EXPECT_EQ(window.shown_position(), 0);
   window.set_maximum(进度条1, 50000);
-  EXPECT_EQ(::SendMessageA(window.control(进度条1), PBM_GETRANGE, FALSE, 0), 32767);
+  EXPECT_EQ(::SendMessageW(window.control(进度条1), PBM_GETRANGE, FALSE, 0), 32767);
   // At the end of its range the bar shows the position and keeps its range.
   window.set_maximum(进度条1, 10);
   window.set_position(进度条1, 10);
   EXPECT_EQ(window.shown_position(), 10);
-  EXPECT_EQ(::SendMessageA(window.control(进度条1), PBM_GETRANGE, FALSE, 0), 10);
+  EXPECT_EQ(::SendMessageW(window.control(进度条1), PBM_GETRANGE, FALSE, 0), 10);
   window.set_position(进度条1, 4);
   EXPECT_EQ(window.shown_position(), 4);
-  EXPECT_EQ(::SendMessageA(window.control(进度条1), PBM_GETRANGE, FALSE, 0), 10);
+  EXPECT_EQ(::SendMessageW(window.control(进度条1), PBM_GETRANGE, FALSE, 0), 10);
 }
 
-// The bar shows a position as soon as it is set, with no message handled in between, as while a
+// The bar shows a position as soon as it is set (once the one before has been shown for the
+// interval in which the bar tells one change), with no message handled in between, as while a
 // handler keeps the thread busy: the share of the bar's middle row that differs from the empty
 // bar follows the position.
 TEST_F(Win32WindowTest, TheProgressBarShowsAPositionAtOnce) {
@@ -257,8 +259,12 @@ TEST_F(Win32WindowTest, TheProgressBarShowsAPositionAtOnce) {
     for (std::size_t x = 0; x < row.size(); ++x) changed += row[x] != empty[x];
     return static_cast<double>(changed) / static_cast<double>(row.size());
   };
+  // A new position is shown once the last one has been shown long enough.
+  const auto after_a_while = [] { ::Sleep(Win32Window::kProgressTellInterval + 50); };
+  after_a_while();
   window.set_position(进度条1, 50);
   const double half = filled_share();
+  after_a_while();
   window.set_position(进度条1, 100);
   const double full = filled_share();
   window.set_position(进度条1, 25);
@@ -275,7 +281,7 @@ TEST_F(Win32WindowTest, TabFollowsTheTabOrderSkippingDisabledButtons) {
   const auto walk = [&](int steps) {
     std::vector<HWND> seen;
     for (int i = 0; i < steps; ++i) {
-      ::PostMessageA(::GetFocus(), WM_KEYDOWN, VK_TAB, 0);
+      ::PostMessageW(::GetFocus(), WM_KEYDOWN, VK_TAB, 0);
       pump(window);
       seen.push_back(::GetFocus());
     }
@@ -291,21 +297,21 @@ TEST_F(Win32WindowTest, TabFollowsTheTabOrderSkippingDisabledButtons) {
   pump(window);
   std::vector<HWND> back;
   for (int i = 0; i < 2; ++i) {
-    ::PostMessageA(::GetFocus(), WM_KEYDOWN, VK_TAB, 0);
+    ::PostMessageW(::GetFocus(), WM_KEYDOWN, VK_TAB, 0);
     pump(window);
     back.push_back(::GetFocus());
   }
   ::keybd_event(VK_SHIFT, 0, KEYEVENTF_KEYUP, 0);
   pump(window);
   EXPECT_EQ(back, (std::vector<HWND>{c(提取文件名按钮), c(保存到按钮)}));
-  ::PostMessageA(::GetFocus(), WM_KEYDOWN, VK_RETURN, 0);
+  ::PostMessageW(::GetFocus(), WM_KEYDOWN, VK_RETURN, 0);
   pump(window);
   EXPECT_TRUE(::IsWindow(window.window())) << "Enter does nothing";
 }
 
 TEST_F(Win32WindowTest, WholeWorkflowThroughButtonClicks) {
   testing::Win32TempDir src, dst;
-  ::CreateDirectoryA((src / "sub").c_str(), nullptr);
+  testing::make_folder(src / "sub");
   ASSERT_TRUE(testing::write_file(src / "README", "r"));
   ASSERT_TRUE(testing::write_file(src / "sub\\a.JPG", "a"));
   ASSERT_TRUE(testing::write_file(src / "sub\\b.tar.gz", "b"));
@@ -317,7 +323,7 @@ TEST_F(Win32WindowTest, WholeWorkflowThroughButtonClicks) {
   EXPECT_EQ(window.item_text(列表框1, 0), src / "README");
   click(保存到按钮);
   click(开始分类按钮);
-  EXPECT_EQ(messages, std::vector<std::string>{native_text(kMessageDone)});
+  EXPECT_EQ(messages, std::vector<std::string>{std::string(kMessageDone)});
   EXPECT_EQ(testing::read_file(dst / "README"), "r");
   EXPECT_EQ(testing::read_file(dst / "JPG\\a.JPG"), "a");
   EXPECT_EQ(testing::read_file(dst / "gz\\b.tar.gz"), "b");
@@ -329,85 +335,118 @@ TEST_F(Win32WindowTest, WholeWorkflowThroughButtonClicks) {
   EXPECT_FALSE(::IsWindowEnabled(window.control(开始分类按钮)));
 }
 
-// Names with characters of many scripts, none of which one code page holds all of, and two
-// files of one name: every file is listed, sorted and numbered where names meet.
-TEST_F(Win32WindowTest, NamesOfEveryScriptAreListedAndSorted) {
+// The table of names and path lengths through the real window: the list box holds every path
+// whole (as UTF-16, read back with the wide call too), and the run through the buttons sorts
+// every file and closes with the exact message.
+TEST_F(Win32WindowTest, EveryNameAndEveryPathLengthIsListedAndSorted) {
   testing::Win32TempDir src, dst;
-  const std::wstring root = wide_from(CP_ACP, src.path());
-  ASSERT_TRUE(::CreateDirectoryW((root + L"\\a").c_str(), nullptr));
-  ASSERT_TRUE(::CreateDirectoryW((root + L"\\b").c_str(), nullptr));
-  const std::vector<std::pair<std::wstring, std::string>> files = {
-      {L"中文.txt", "zh"},       {L"한국어.txt", "ko"}, {L"🎉.jpg", "emoji"},
-      {L"Ελληνικά.doc", "el"},   {L"café.TXT", "fr"},   {L"a\\IMG_0001.JPG", "a"},
-      {L"b\\IMG_0001.JPG", "b"},
-  };
-  for (const auto& [name, content] : files)
-    ASSERT_TRUE(testing::write_wide_file(root + L"\\" + name, content));
+  const std::vector<testing::NamedFile> files = testing::names_table(src.path());
+  ASSERT_TRUE(testing::make_names(src.path(), files));
 
   picks = {src.path(), dst.path()};
   click(原始目录按钮);
   click(提取文件名按钮);
-  std::vector<std::wstring> listed, shown;
+  std::vector<std::string> listed;
   for (int i = 0; i < window.item_count(列表框1); ++i) {
-    listed.push_back(wide_from(CP_ACP, window.item_text(列表框1, i)));
+    listed.push_back(window.item_text(列表框1, i));
     std::wstring text(
         static_cast<std::size_t>(::SendMessageW(window.control(列表框1), LB_GETTEXTLEN, i, 0)) + 1,
         L'\0');
     text.resize(static_cast<std::size_t>(::SendMessageW(window.control(列表框1), LB_GETTEXT, i,
                                                         reinterpret_cast<LPARAM>(text.data()))));
-    shown.push_back(text);
+    EXPECT_EQ(text, wide_from_utf8(listed.back())) << "the list box holds the name as UTF-16";
   }
-  std::vector<std::wstring> expected;
-  for (const auto& file : files) expected.push_back(root + L"\\" + file.first);
-  std::vector<std::wstring> sorted_listed = listed;
-  std::sort(sorted_listed.begin(), sorted_listed.end());
+  std::vector<std::string> expected;
+  for (const auto& f : files) expected.push_back(testing::path_of(src.path(), f));
+  std::sort(listed.begin(), listed.end());
   std::sort(expected.begin(), expected.end());
-  EXPECT_EQ(sorted_listed, expected);
-  EXPECT_EQ(shown, listed) << "the list box shows the names it was given";
+  EXPECT_EQ(listed, expected);
 
   click(保存到按钮);
   click(开始分类按钮);
-  EXPECT_EQ(messages, std::vector<std::string>{native_text(kMessageDone)});
-  // The one of the two same-named files listed first keeps the name.
-  const auto a = std::find(listed.begin(), listed.end(), root + L"\\a\\IMG_0001.JPG");
-  const auto b = std::find(listed.begin(), listed.end(), root + L"\\b\\IMG_0001.JPG");
-  const bool a_first = a < b;
-  EXPECT_EQ(testing::wide_tree(wide_from(CP_ACP, dst.path())),
-            (std::map<std::wstring, std::string>{
-                {L"TXT\\", ""},
-                {L"TXT\\中文.TXT", "zh"},
-                {L"TXT\\한국어.TXT", "ko"},
-                {L"TXT\\CAFÉ.TXT", "fr"},
-                {L"JPG\\", ""},
-                {L"JPG\\🎉.JPG", "emoji"},
-                {L"JPG\\IMG_0001.JPG", a_first ? "a" : "b"},
-                {L"JPG\\IMG_0001 (2).JPG", a_first ? "b" : "a"},
-                {L"DOC\\", ""},
-                {L"DOC\\ΕΛΛΗΝΙΚΆ.DOC", "el"},
-            }));
+  EXPECT_EQ(messages, std::vector<std::string>{std::string(kMessageDone)});
+  EXPECT_EQ(testing::tree(dst.path()), testing::sorted_names(files));
+}
+
+// A folder the program may not read (tests/win32_unreadable_test.sh makes it on the Unix side,
+// "锁定" with mode 000, and runs this test without the privilege that would read it anyway): the
+// listing names it with its reason and lists what it can, a move run leaves the folder's files
+// alone, and once the permission is given back, a listing shows them.
+TEST_F(Win32WindowTest, AFolderThatCannotBeReadIsNamedAndItsFilesLeftAlone) {
+  const char* tree = std::getenv("ORVANE_UNREADABLE_TREE");
+  const char* phase = std::getenv("ORVANE_UNREADABLE_PHASE");
+  if (!tree || !phase) GTEST_SKIP() << "run by tests/win32_unreadable_test.sh";
+  std::string root = tree;
+  std::replace(root.begin(), root.end(), '/', '\\');
+  const std::string src = root + "\\src", dst = root + "\\dst", locked = src + "\\锁定";
+  picks = {src};
+  click(原始目录按钮);
+  click(提取文件名按钮);
+  std::vector<std::string> listed;
+  for (int i = 0; i < window.item_count(列表框1); ++i)
+    listed.push_back(window.item_text(列表框1, i));
+  std::sort(listed.begin(), listed.end());
+  if (std::string(phase) == "locked") {
+    EXPECT_EQ(listed, std::vector<std::string>{src + "\\open.txt"});
+    ASSERT_EQ(messages.size(), 1u);
+    EXPECT_EQ(testing::headline(messages[0]), std::string(kScanUnreadBefore) + "1" +
+                                                  std::string(kScanUnreadMiddle) + "1" +
+                                                  std::string(kScanUnreadAfter));
+    EXPECT_EQ(testing::named_files(messages[0]), (std::vector<std::pair<std::string, std::string>>{
+                                                     {locked, std::string(kReasonNoPermission)}}));
+    messages.clear();
+    picks = {dst};
+    click(保存到按钮);
+    ::SendMessageW(window.control(选择框1), BM_SETCHECK, BST_CHECKED, 0);
+    click(开始分类按钮);
+    EXPECT_EQ(messages, std::vector<std::string>{std::string(kMessageDone)});
+    EXPECT_EQ(testing::read_file(dst + "\\txt\\open.txt"), "open");
+
+    // A drive whose root holds the folders the system keeps for itself, unreadable: they are
+    // passed over without a word; a folder of the same name deeper down is no such folder.
+    const char* drive = std::getenv("ORVANE_SECOND_DRIVE");
+    ASSERT_NE(drive, nullptr);
+    messages.clear();
+    picks = {std::string(drive) + "\\"};
+    click(原始目录按钮);
+    click(提取文件名按钮);
+    ASSERT_EQ(window.item_count(列表框1), 1);
+    EXPECT_EQ(window.item_text(列表框1, 0), std::string(drive) + "\\top.txt");
+    ASSERT_EQ(messages.size(), 1u);
+    EXPECT_EQ(testing::named_files(messages[0]),
+              (std::vector<std::pair<std::string, std::string>>{
+                  {std::string(drive) + "\\deeper\\System Volume Information",
+                   std::string(kReasonNoPermission)}}));
+  } else {
+    EXPECT_TRUE(messages.empty());
+    EXPECT_EQ(listed, (std::vector<std::string>{locked + "\\a.txt", locked + "\\内\\b.txt"}));
+    EXPECT_EQ(testing::read_file(locked + "\\a.txt"), "a");
+    EXPECT_EQ(testing::read_file(locked + "\\内\\b.txt"), "b");
+  }
 }
 
 TEST(Win32Browser, TheRealFolderBrowserOpensAndCancelCountsAsNoChoice) {
   Win32FileSystem fs;
   Win32Window window(::GetModuleHandleA(nullptr), fs);
   window.show();
+  pump(window);  // a WM_QUIT left by an earlier window would end the browser's loop at once
   window.set_caption(标签1, "D:\\before");
   std::atomic<bool> cancelled{false};
+  const DWORD thread = ::GetCurrentThreadId();
   std::thread closer([&] {
     for (int i = 0; i < 200 && !cancelled; ++i) {
       ::Sleep(50);
-      HWND dialog = ::FindWindowA("#32770", nullptr);
-      if (dialog && ::GetWindowThreadProcessId(dialog, nullptr) ==
-                        ::GetWindowThreadProcessId(window.window(), nullptr)) {
+      const HWND dialog = testing::find_own_dialog(thread);
+      if (dialog) {
         // The program's own window is disabled while the dialog is open.
         if (!::IsWindowEnabled(window.window())) {
-          ::PostMessageA(dialog, WM_COMMAND, IDCANCEL, 0);
+          ::PostMessageW(dialog, WM_COMMAND, IDCANCEL, 0);
           cancelled = true;
         }
       }
     }
   });
-  ::SendMessageA(window.control(原始目录按钮), BM_CLICK, 0, 0);
+  ::SendMessageW(window.control(原始目录按钮), BM_CLICK, 0, 0);
   closer.join();
   EXPECT_TRUE(cancelled);
   EXPECT_EQ(window.caption(标签1), "");
@@ -430,7 +469,8 @@ std::wstring selected_in_tree(HWND dialog) {
       },
       reinterpret_cast<LPARAM>(&tree));
   if (!tree) return L"";
-  const auto item = reinterpret_cast<HTREEITEM>(::SendMessageW(tree, TVM_GETNEXTITEM, TVGN_CARET, 0));
+  const auto item =
+      reinterpret_cast<HTREEITEM>(::SendMessageW(tree, TVM_GETNEXTITEM, TVGN_CARET, 0));
   if (!item) return L"";
   std::wstring text(512, L'\0');
   TVITEMW query{};
@@ -448,7 +488,7 @@ std::wstring selected_in_tree(HWND dialog) {
 // path comes back whole.
 TEST(Win32Browser, APickedFolderComesBackWholeHoweverManyBytesItsPathTakes) {
   testing::Win32TempDir root;
-  std::wstring folder = wide_from(CP_ACP, root.path()) + L"\\";
+  std::wstring folder = wide_from_utf8(root.path()) + L"\\";
   for (int i = 0; i < 80; ++i) folder += L'文';
   ASSERT_TRUE(::CreateDirectoryW(folder.c_str(), nullptr));
   folder += L"\\";
@@ -456,7 +496,7 @@ TEST(Win32Browser, APickedFolderComesBackWholeHoweverManyBytesItsPathTakes) {
   for (int i = 0; i < 30; ++i) leaf += L'한';
   folder += leaf;
   ASSERT_TRUE(::CreateDirectoryW(folder.c_str(), nullptr));
-  ASSERT_GT(ansi_from(folder).size(), static_cast<std::size_t>(MAX_PATH));
+  ASSERT_GT(utf8_from(folder).size(), static_cast<std::size_t>(MAX_PATH));
 
   Win32FileSystem fs;
   Win32Window window(::GetModuleHandleA(nullptr), fs);
@@ -482,32 +522,42 @@ TEST(Win32Browser, APickedFolderComesBackWholeHoweverManyBytesItsPathTakes) {
       picked = true;
     }
   });
-  const std::string got = window.browse_for_folder(native_text(kPromptSource));
+  const std::string got = window.browse_for_folder(std::string(kPromptSource));
   picker.join();
   ASSERT_TRUE(picked);
-  EXPECT_EQ(wide_from(CP_ACP, got), folder);
+  EXPECT_EQ(wide_from_utf8(got), folder);
 }
 
-TEST(Win32Program, EscClosesTheRealProgramWithExitCodeZero) {
-  STARTUPINFOA si{};
+// The real program (built with the manifest the test program carries, with or without its code
+// page setting): its title and every control's text, read from here, are the table's exactly,
+// and Esc ends it with exit code 0.
+TEST(Win32Program, TheRealProgramShowsItsTextsExactlyAndEscClosesIt) {
+  STARTUPINFOW si{};
   si.cb = sizeof si;
   PROCESS_INFORMATION pi{};
-  char command[] = ORVANE_EXE;
-  ASSERT_TRUE(
-      ::CreateProcessA(nullptr, command, nullptr, nullptr, FALSE, 0, nullptr, nullptr, &si, &pi));
+  std::wstring command = wide_from_utf8(ORVANE_EXE);
+  ASSERT_TRUE(::CreateProcessW(nullptr, command.data(), nullptr, nullptr, FALSE, 0, nullptr,
+                               nullptr, &si, &pi));
   // The window exists a moment before its controls do: wait for the list box.
   HWND list = nullptr;
   for (int i = 0; i < 200 && !list; ++i) {
     ::Sleep(50);
-    for (HWND w = ::FindWindowA(Win32Window::kWindowClass, nullptr); w && !list;
-         w = ::FindWindowExA(nullptr, w, Win32Window::kWindowClass, nullptr)) {
+    for (HWND w = ::FindWindowW(Win32Window::kWindowClass, nullptr); w && !list;
+         w = ::FindWindowExW(nullptr, w, Win32Window::kWindowClass, nullptr)) {
       DWORD pid = 0;
       ::GetWindowThreadProcessId(w, &pid);
-      if (pid == pi.dwProcessId) list = ::FindWindowExA(w, nullptr, "LISTBOX", nullptr);
+      if (pid == pi.dwProcessId) list = ::FindWindowExW(w, nullptr, L"LISTBOX", nullptr);
     }
   }
   ASSERT_NE(list, nullptr) << "the program's window did not appear";
-  ::PostMessageA(list, WM_KEYDOWN, VK_ESCAPE, 0);
+  const HWND main = ::GetParent(list);
+  EXPECT_EQ(utf8_from(testing::window_text(main)), kWindowCaption);
+  for (const ControlSpec& spec : kControls) {
+    const HWND c = ::GetDlgItem(main, 100 + static_cast<int>(spec.id));
+    ASSERT_NE(c, nullptr) << spec.name;
+    EXPECT_EQ(utf8_from(testing::window_text(c)), spec.text) << spec.name;
+  }
+  ::PostMessageW(list, WM_KEYDOWN, VK_ESCAPE, 0);
   EXPECT_EQ(::WaitForSingleObject(pi.hProcess, 20000), WAIT_OBJECT_0);
   DWORD code = 1;
   ::GetExitCodeProcess(pi.hProcess, &code);

@@ -5,6 +5,9 @@
 #                       default; ANSI code page 936 for a program without a code page of its own)
 #                       or en_US.UTF-8 (code page 1252)
 #   ORVANE_WINE_DPI     the screen's DPI, Wine's LogPixels (default 96)
+#   ORVANE_SECOND_DRIVE, ORVANE_SECOND_VOLUME
+#                       a drive letter ("O:") and the Unix folder it is mapped to in the prefix:
+#                       a second volume, ideally another file system
 #
 # Each locale and DPI has a Wine prefix of its own, made on first use: <base>-<locale>-<dpi>, where
 # the base is ORVANE_WINE_PREFIXES, else WINEPREFIX, else /tmp/orvane-wine-<uid>.
@@ -30,9 +33,13 @@ mkdir -p "$(dirname "$WINEPREFIX")"
 exec 9>"$WINEPREFIX.lock"
 flock 9
 prepare || { echo "wine_run.sh: could not prepare $WINEPREFIX" >&2; exit 1; }
+if [ -n "${ORVANE_SECOND_DRIVE:-}" ] && [ -n "${ORVANE_SECOND_VOLUME:-}" ]; then
+  drive=$(printf %s "$ORVANE_SECOND_DRIVE" | tr 'A-Z' 'a-z')
+  ln -sfn "$ORVANE_SECOND_VOLUME" "$WINEPREFIX/dosdevices/$drive"
+fi
 flock -u 9
 
 if [ -z "${DISPLAY:-}" ]; then
-  exec xvfb-run -a -s "-screen 0 1920x1200x24" wine "$@"
+  exec xvfb-run -a -s "-screen 0 1920x1200x24 -noreset" wine "$@"
 fi
 exec wine "$@"

@@ -23,7 +23,10 @@ if [ -z "${ORVANE_WM_SESSION:-}" ]; then
   done
   export ORVANE_WM_SESSION=1
   # From a display number picked at random: tests that run beside these take the first free one.
-  exec xvfb-run -a -n $((100 + RANDOM % 900)) -s "-screen 0 $5x24 -nolisten tcp" bash "$0" "$@"
+  # -noreset: the X server stays as it is when its last client leaves (the window manager may not
+  # have connected yet when a poll of xprop disconnects), rather than refusing clients meanwhile.
+  exec xvfb-run -a -n $((100 + RANDOM % 900)) -s "-screen 0 $5x24 -nolisten tcp -noreset" \
+    bash "$0" "$@"
 fi
 
 program=$1 geometry_tool=$2 x_client=$3 wm=$4 screen=$5 case_name=$6

@@ -7,6 +7,8 @@
 //                                              event queue), or exits 1 when none came in time
 //   orvane_x_client close WINDOW               sends WM_DELETE_WINDOW, as a window manager does for
 //                                              the close box or Alt+F4
+//   orvane_x_client maximise WINDOW            asks the window manager to maximise WINDOW, as a
+//                                              title bar's maximise box does
 //   orvane_x_client wm-sync [TIMEOUT-MS]       a round trip through the window manager: asks it for
 //                                              the frame extents of a new window and waits until it
 //                                              has set them; exits 1 without an answer in time
@@ -115,6 +117,17 @@ int close(xcb_connection_t* c, xcb_window_t window) {
   return 0;
 }
 
+// Asks the window manager to maximise WINDOW both ways, as a title bar's maximise box or a
+// pager does (EWMH _NET_WM_STATE, action add, sent to the root window).
+int maximise(xcb_connection_t* c, xcb_window_t root, xcb_window_t window) {
+  const uint32_t mask = XCB_EVENT_MASK_SUBSTRUCTURE_REDIRECT | XCB_EVENT_MASK_SUBSTRUCTURE_NOTIFY;
+  send_client_message(
+      c, root, mask, window, atom(c, "_NET_WM_STATE"),
+      {1, atom(c, "_NET_WM_STATE_MAXIMIZED_VERT"), atom(c, "_NET_WM_STATE_MAXIMIZED_HORZ"), 1, 0});
+  sync(c);
+  return 0;
+}
+
 int wm_sync(xcb_connection_t* c, xcb_screen_t* screen, int timeout_ms) {
   const xcb_atom_t extents = atom(c, "_NET_FRAME_EXTENTS");
   const xcb_atom_t request = atom(c, "_NET_REQUEST_FRAME_EXTENTS");
@@ -149,7 +162,7 @@ int wm_sync(xcb_connection_t* c, xcb_screen_t* screen, int timeout_ms) {
 int usage() {
   std::fprintf(stderr,
                "usage: orvane_x_client ping WINDOW [TIMEOUT-MS] | close WINDOW |"
-               " wm-sync [TIMEOUT-MS]\n");
+               " maximise WINDOW | wm-sync [TIMEOUT-MS]\n");
   return 2;
 }
 
@@ -176,6 +189,8 @@ int main(int argc, char** argv) {
     return ping(c, screen->root, static_cast<xcb_window_t>(number(2, 0)),
                 static_cast<int>(number(3, 5000)));
   if (command == "close" && argc == 3) return close(c, static_cast<xcb_window_t>(number(2, 0)));
+  if (command == "maximise" && argc == 3)
+    return maximise(c, screen->root, static_cast<xcb_window_t>(number(2, 0)));
   if (command == "wm-sync") return wm_sync(c, screen, static_cast<int>(number(2, 5000)));
   return usage();
 }

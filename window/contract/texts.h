@@ -58,8 +58,8 @@ inline constexpr std::string_view kReasonChangedAfterCopy = "复制后文件有�
 // A failure the program has no words of its own for, and the system none either.
 inline constexpr std::string_view kReasonUnknown = "未知错误";
 
-// A UTF-8 text of the program in the encoding the controls take on this platform (UTF-8 on
-// Linux, the ANSI code page on Windows).
+// A UTF-8 text of the program in the encoding the controls take on this platform: UTF-8 on
+// every platform (the Windows window converts to UTF-16 at its wide calls), so the text itself.
 std::string native_text(std::string_view utf8);
 
 }  // namespace orvane

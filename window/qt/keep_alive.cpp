@@ -52,9 +52,9 @@ void KeepAlive::run_handler(const std::function<void()>& handler) {
 //   running (a button's animated click, a tooltip): nothing happens on a timer while the handler
 //   holds the thread, as before.
 // - Posted events are delivered: the list box's news of appended rows, the outer size's fit,
-//   assistive technology's requests (a press on a button clicks it on a timer, which waits). A deferred deletion runs only if it was asked for by an event
-//   loop that has ended, such as that of a dialog the handler has closed; nothing the handler's
-//   callers hold is deleted.
+//   assistive technology's requests (a press on a button clicks it on a timer, which waits). A
+//   deferred deletion runs only if it was asked for by an event loop that has ended, such as that
+//   of a dialog the handler has closed; nothing the handler's callers hold is deleted.
 void KeepAlive::tick() {
   const auto now = std::chrono::steady_clock::now();
   if (now - last_tick_ < kKeepAliveInterval) return;
@@ -62,6 +62,14 @@ void KeepAlive::tick() {
   holding_close_ = in_handler_;
   QCoreApplication::processEvents(QEventLoop::ExcludeUserInputEvents |
                                   QEventLoop::X11ExcludeTimers);
+}
+
+// On X11 the close request is held below before it reaches Qt; on Wayland it arrives as a close
+// event during tick(), as the compositor's requests are not input, and is held here.
+bool KeepAlive::hold_close_request() {
+  if (!in_handler_) return false;
+  close_held_ = true;
+  return true;
 }
 
 // A close request set aside above is read at the next full pass, which may be the modal loop of

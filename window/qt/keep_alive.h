@@ -33,6 +33,11 @@ class KeepAlive final : public QAbstractNativeEventFilter {
   // windows are repainted. Clicks, keys and requests to close wait; no timer fires.
   void tick();
 
+  // Called with each request to close the window. While a handler runs (or its closing message
+  // shows) the request is held, to be carried out once the handler has returned, and the answer
+  // is true: the caller ignores the request. Otherwise false.
+  bool hold_close_request();
+
   bool nativeEventFilter(const QByteArray& type, void* message, qintptr* result) override;
 
  private:

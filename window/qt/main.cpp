@@ -5,6 +5,7 @@
 #include <cstdlib>
 
 #include "platform/file_system.h"
+#include "window/qt/display_choice.h"
 #include "window/qt/main_window.h"
 
 namespace {
@@ -34,6 +35,12 @@ void start_up_messages(QtMsgType type, const QMessageLogContext& context, const 
 }  // namespace
 
 int main(int, char** argv) {
+  // Chosen here rather than by Qt, which in a Wayland session without its Wayland plugin and
+  // without XWayland would only say that no platform plugin could be initialised.
+  const orvane::DisplayChoice display = orvane::choose_display();
+  if (display.path == orvane::DisplayChoice::Path::none)
+    window_cannot_be_created(QString::fromStdString(display.why_none));
+  orvane::remember_display_choice(display);
   qt_handler = qInstallMessageHandler(start_up_messages);
   int qt_argc = 1;  // the command line is ignored: Qt sees only the program name
   QApplication app(qt_argc, argv);
@@ -45,6 +52,7 @@ int main(int, char** argv) {
   orvane::启动窗口 window(*fs);
   window.show();
   if (!window.windowHandle()) window_cannot_be_created(QStringLiteral("no native window"));
+  orvane::restore_environment();
   qInstallMessageHandler(qt_handler);
   app.exec();
   return 0;

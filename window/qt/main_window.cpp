@@ -4,7 +4,9 @@
 #include <QAccessibleWidget>
 #include <QApplication>
 #include <QCheckBox>
+#include <QCloseEvent>
 #include <QDesktopServices>
+#include <QDialog>
 #include <QFile>
 #include <QFileDialog>
 #include <QHeaderView>
@@ -32,10 +34,13 @@
 #include "window/contract/texts.h"
 #include "window/handlers/handlers.h"
 #include "window/qt/block_progress_bar.h"
+#include "window/qt/caption.h"
+#include "window/qt/display_choice.h"
 #include "window/qt/label_widget.h"
 #include "window/qt/list_model.h"
 #include "window/qt/outer_size.h"
 #include "window/qt/x11_atoms.h"
+#include "window/qt/window_font.h"
 
 namespace orvane {
 namespace {
@@ -187,7 +192,10 @@ void prepare_application(QApplication& app) {
   if (QStyle* classic = QStyleFactory::create(QStringLiteral("Windows"))) app.setStyle(classic);
   QFont font = QApplication::font();
   font.setPixelSize(12);
-  app.setFont(font);
+  // The desktop's default face where it draws every character of the program's texts, else a
+  // face that does (a desktop set to a Latin face would otherwise leave Qt to find the Chinese
+  // characters glyph by glyph, or draw boxes).
+  app.setFont(font_drawing_every_character(font, program_texts()));
   app.setWindowIcon(QIcon(QStringLiteral(":/orvane.png")));
 }
 
@@ -202,6 +210,14 @@ void prepare_application(QApplication& app) {
   // The window's face is the palette's button face, as on Windows; it follows the palette.
   setAutoFillBackground(true);
   setBackgroundRole(QPalette::Button);
+  // The controls stand in the client area: the whole window, or what the window's own caption
+  // leaves of it where it draws one.
+  client_ = new QWidget(this);
+  client_->setGeometry(0, 0, width(), height());
+  if (window_draws_own_caption()) {
+    caption_ = new Caption(*this);
+    client_->setGeometry(0, kCaptionHeight, width(), height() - kCaptionHeight);
+  }
 
   build_controls();
   qApp->installEventFilter(this);
@@ -216,7 +232,7 @@ void 启动窗口::build_controls() {
     QWidget* w = nullptr;
     switch (control.kind) {
       case 控件类型::button: {
-        auto* button = new QPushButton(qt_text(control.text), this);
+        auto* button = new QPushButton(qt_text(control.text), client_);
         button->setAutoDefault(false);
         button->setDefault(false);
         const 控件 id = control.id;
@@ -229,7 +245,7 @@ void 启动窗口::build_controls() {
       }
       case 控件类型::label: {
         const bool credit = control.id == 控件::标签3;
-        auto* l = new LabelWidget(this, credit ? kCreditColour : kLabelColour,
+        auto* l = new LabelWidget(client_, credit ? kCreditColour : kLabelColour,
                                   credit ? QPalette::Link : QPalette::WindowText);
         l->set_caption(std::string(control.text));
         if (control.id == 控件::标签1) l->set_holds(qt_text(kSourceLabelName), qt_text(kNotChosen));
@@ -249,7 +265,7 @@ void 启动窗口::build_controls() {
         // A table of one column without headers or grid, drawn as a list: a screen reader reads a
         // table by its row count and its current cell, where a list of 100000 items it walks
         // item by item before it says anything.
-        auto* view = new QTableView(this);
+        auto* view = new QTableView(client_);
         list_model_ = new ByteListModel(view);
         const int row_height = view->fontMetrics().height() + 1;
         list_model_->set_row_height(row_height);
@@ -281,7 +297,7 @@ void 启动窗口::build_controls() {
         break;
       }
       case 控件类型::progress_bar: {
-        auto* bar = new BlockProgressBar(this);
+        auto* bar = new BlockProgressBar(client_);
         bar->setRange(0, kProgressStartMaximum);
         bar->setValue(0);
         bar->setAccessibleName(qt_text(kProgressBarName));
@@ -289,7 +305,7 @@ void 启动窗口::build_controls() {
         break;
       }
       case 控件类型::check_box:
-        w = new QCheckBox(qt_text(control.text), this);
+        w = new QCheckBox(qt_text(control.text), client_);
         break;
     }
     w->setObjectName(qt_text(control.name));
@@ -394,8 +410,12 @@ void 启动窗口::message_box(const std::string& message, const std::string& de
   list_model_->publish();
   if (messenger_) return messenger_(message, details);
   const QPointer<QWidget> had_focus = focusWidget();
+  take_close_box_clicks();
+  // The main window is the box's parent: window systems keep it above the window and give it the
+  // keyboard, and a Wayland compositor, which places every window itself, places it over the
+  // window rather than anywhere.
   QMessageBox box(QMessageBox::NoIcon, qt_text(kMessageTitle), QString::fromUtf8(message.c_str()),
-                  QMessageBox::Ok);
+                  QMessageBox::Ok, this);
   if (!details.empty()) {
     box.setDetailedText(QString::fromUtf8(details.c_str()));
     show_details_legibly(box);
@@ -403,6 +423,35 @@ void 启动窗口::message_box(const std::string& message, const std::string& de
   box.setWindowModality(Qt::ApplicationModal);
   box.exec();
   focus_comes_home(this, had_focus);
+}
+
+namespace {
+
+// Drops every input event except those for one widget of a window (which reach the window's
+// QWindow first, to be passed on to the widget under the pointer).
+class InputOnlyFor final : public QObject {
+ public:
+  explicit InputOnlyFor(QWidget& target) : target_(target) { qApp->installEventFilter(this); }
+  ~InputOnlyFor() override { qApp->removeEventFilter(this); }
+  bool eventFilter(QObject* watched, QEvent* event) override {
+    return event->isInputEvent() && watched != &target_ &&
+           watched != target_.window()->windowHandle();
+  }
+
+ private:
+  QWidget& target_;
+};
+
+}  // namespace
+
+// The input of a run waits in the window system's queue until the run's closing message opens,
+// and is then dropped, as the box blocks the window (README: clicks wait until the run is over).
+// A click on the window's own close box during the run is a request to close, to be held like a
+// compositor's: it is taken here, while the window still takes input, and the rest dropped now.
+void 启动窗口::take_close_box_clicks() {
+  if (!caption_) return;
+  InputOnlyFor caption_only(*caption_);
+  QCoreApplication::processEvents(QEventLoop::X11ExcludeTimers);
 }
 
 void 启动窗口::keep_alive() {
@@ -429,6 +478,56 @@ void 启动窗口::move_focus(bool forward) {
     widget(*next)->setFocus(forward ? Qt::TabFocusReason : Qt::BacktabFocusReason);
 }
 
+void 启动窗口::closeEvent(QCloseEvent* event) {
+  if (keep_alive_.hold_close_request()) {
+    event->ignore();
+    return;
+  }
+  QWidget::closeEvent(event);
+}
+
+void 启动窗口::resizeEvent(QResizeEvent* event) {
+  if (size() != minimumSize() && minimumSize() != maximumSize())
+    QMetaObject::invokeMethod(this, &启动窗口::refuse_other_sizes, Qt::QueuedConnection);
+  const int top = caption_ ? kCaptionHeight : 0;
+  client_->setGeometry(0, top, width(), height() - top);
+  QWidget::resizeEvent(event);
+}
+
+void 启动窗口::showEvent(QShowEvent* event) {
+  QWindow* handle = windowHandle();
+  if (handle && !watching_state_) {
+    watching_state_ = true;
+    connect(handle, &QWindow::windowStateChanged, this, &启动窗口::refuse_other_sizes,
+            Qt::QueuedConnection);
+  }
+  QWidget::showEvent(event);
+}
+
+// The window is never maximised, nor given another size. A fixed size keeps this wherever the
+// window system honours it. A window manager that sets the maximised state anyway (sway through
+// XWayland) is asked at once to take it back. Where the window draws its own caption on Wayland its
+// size is left open instead (outer_size.h says why), and what the compositor configures is taken
+// back here once Qt has answered it: the window asks to be no longer maximised, and comes back to
+// its size. A fixed-size window that a tiling window manager stretches is left so: the controls
+// keep their places at its top left.
+void 启动窗口::refuse_other_sizes() {
+  QWindow* handle = windowHandle();
+  if (!handle) return;
+  const Qt::WindowStates states = handle->windowStates();
+  if (states & Qt::WindowMaximized) {
+    // Qt gives the window its size back when the compositor answers; a resize before that answer
+    // would be a size the maximised state does not allow.
+    leaving_maximised_ = true;
+    handle->setWindowStates(states & ~Qt::WindowMaximized);
+    return;
+  }
+  if (minimumSize() == maximumSize()) return;
+  if (size() == minimumSize()) leaving_maximised_ = false;
+  if (!leaving_maximised_ && !(states & Qt::WindowFullScreen) && size() != minimumSize())
+    resize(minimumSize());
+}
+
 bool 启动窗口::eventFilter(QObject* watched, QEvent* event) {
   // The window system gave this window the keyboard while a dialog over it was still going: Qt
   // then activates no widget and hears of no later change, and keys would go nowhere. Once the
@@ -442,6 +541,13 @@ bool 启动窗口::eventFilter(QObject* watched, QEvent* event) {
             QApplication::setActiveWindow(this);
         },
         Qt::QueuedConnection);
+    return false;
+  }
+  // The dialogs (the message box, the folder chooser) get a caption like the window's, where the
+  // window draws its own: without it they would have none at all.
+  if (event->type() == QEvent::Polish && window_draws_own_caption()) {
+    auto* dialog = qobject_cast<QDialog*>(watched);
+    if (dialog && dialog->isWindow()) Caption::add_to_dialog(*dialog);
     return false;
   }
   if (event->type() != QEvent::KeyPress || !watched->isWidgetType() ||

@@ -58,14 +58,25 @@ class 启动窗口 final : public QWidget, public ControlOps {
 
  protected:
   bool eventFilter(QObject* watched, QEvent* event) override;
+  // A request to close the window while a click handler runs (a compositor's close, the window's
+  // own close box) is held, and carried out once the handler has returned.
+  void closeEvent(QCloseEvent* event) override;
+  void resizeEvent(QResizeEvent* event) override;
+  void showEvent(QShowEvent* event) override;
 
  private:
   void build_controls();
   void move_focus(bool forward);
   void listing_ended();
+  void refuse_other_sizes();
+  void take_close_box_clicks();
   LabelWidget* label(控件 id) const;
 
   FileSystem& fs_;
+  QWidget* client_ = nullptr;   // the controls' parent
+  QWidget* caption_ = nullptr;  // the window's own caption, where it draws one
+  bool watching_state_ = false;
+  bool leaving_maximised_ = false;
   std::array<QWidget*, 10> widgets_{};
   ByteListModel* list_model_ = nullptr;
   QWidget* announcement_ = nullptr;

@@ -11,6 +11,7 @@
 #include <QWindow>
 
 #include "window/contract/controls.h"
+#include "window/qt/display_choice.h"
 #include "window/qt/x11_atoms.h"
 
 namespace orvane {
@@ -25,6 +26,19 @@ class OuterSizeKeeper final : public QObject, public QAbstractNativeEventFilter 
  public:
   explicit OuterSizeKeeper(QWidget& window) : QObject(&window), window_(window) {
     window.setFixedSize(kWindowWidth, kWindowHeight);
+    // A Wayland client neither learns nor chooses where its window stands: the compositor places
+    // it. Nor does it learn the size of a frame the compositor draws; the window's own caption
+    // lies within its size.
+    if (QGuiApplication::platformName().startsWith(QLatin1String("wayland"))) {
+      // Qt holds a window of fixed size to it even where the compositor configures it maximised,
+      // and weston ends the connection of a client whose window then has another size than the
+      // one configured. Where the window draws its own caption the largest size is left open, so
+      // that Qt answers such a state with that size; the window then asks to leave it at once
+      // (启动窗口 does). Where the compositor decorates (sway, KWin) the fixed size stays: it is
+      // what makes sway float the window rather than tile it.
+      if (window_draws_own_caption()) window.setMaximumSize(QWIDGETSIZE_MAX, QWIDGETSIZE_MAX);
+      return;
+    }
     if (const QScreen* screen = QGuiApplication::primaryScreen()) {
       const QRect s = screen->geometry();
       const Rect client = client_area_on_screen(s.width(), s.height(), fitted_);

@@ -9,7 +9,9 @@
 #include <vector>
 
 #include "platform/wide_text_win32.h"
+#include "window/contract/controls.h"
 #include "window/contract/texts.h"
+#include "window/win32/accessible_object.h"
 #include "window/win32/dpi.h"
 #include "window/win32/window_font.h"
 
@@ -128,9 +130,9 @@ std::wstring with_crlf(std::wstring_view text) {
 struct Box {
   std::wstring message;
   std::wstring details;  // with CRLF
-  std::wstring show_label = wide_from(CP_UTF8, kShowDetails);
-  std::wstring hide_label = wide_from(CP_UTF8, kHideDetails);
-  std::wstring ok_label = wide_from(CP_UTF8, kOk);
+  std::wstring show_label = wide_from_utf8(kShowDetails);
+  std::wstring hide_label = wide_from_utf8(kHideDetails);
+  std::wstring ok_label = wide_from_utf8(kOk);
   bool details_shown = false;
   int dpi = kTableDpi;
   WindowFont font;
@@ -278,13 +280,20 @@ void toggle_details(HWND box, Box& b) {
 }
 
 // Ctrl+A selects all the details, which not every version of the edit control does by itself;
-// Ctrl+C then copies them.
+// Ctrl+C then copies them. Assistive technology reads the area by the name kDetailsName (the
+// system would name it after a static text before it, and there is none) and its text as its
+// value.
 LRESULT CALLBACK details_proc(HWND details, UINT message, WPARAM wp, LPARAM lp, UINT_PTR,
                               DWORD_PTR) {
   constexpr WPARAM kCtrlA = 0x01;  // the character that Ctrl+A types
   if (message == WM_CHAR && wp == kCtrlA) {
     ::SendMessageW(details, EM_SETSEL, 0, -1);
     return 0;
+  }
+  if (message == WM_GETOBJECT) {
+    if (const auto object =
+            answer_get_object(details, wp, lp, {[] { return std::string(kDetailsName); }, false}))
+      return *object;
   }
   if (message == WM_NCDESTROY) ::RemoveWindowSubclass(details, details_proc, 0);
   return ::DefSubclassProc(details, message, wp, lp);
@@ -334,14 +343,16 @@ INT_PTR CALLBACK box_proc(HWND box, UINT message, WPARAM wp, LPARAM lp) {
 void show_details_box(HINSTANCE instance, HWND owner, const std::string& message,
                       const std::string& details) {
   Box b;
-  b.message = wide_from(CP_ACP, message);
-  b.details = with_crlf(wide_from(CP_ACP, details));
-  DialogTemplate box(kBoxStyle, wide_from(CP_UTF8, kMessageTitle));
+  b.message = wide_from_utf8(message);
+  b.details = with_crlf(wide_from_utf8(details));
+  DialogTemplate box(kBoxStyle, wide_from_utf8(kMessageTitle));
   box.add(kDetailsBoxMessage, kStaticClass, kMessageStyle, 0, b.message);
-  // The details go in once the box exists, rather than copied into the template as well.
-  box.add(kDetailsBoxText, kEditClass, kDetailsStyle, WS_EX_CLIENTEDGE, L"");
+  // Tab goes in the order of the items: from the toggle that shows the details into them, then on
+  // to OK.
   box.add(kDetailsBoxToggle, kButtonClass, WS_CHILD | WS_VISIBLE | WS_TABSTOP | BS_PUSHBUTTON, 0,
           b.show_label);
+  // The details go in once the box exists, rather than copied into the template as well.
+  box.add(kDetailsBoxText, kEditClass, kDetailsStyle, WS_EX_CLIENTEDGE, L"");
   box.add(IDOK, kButtonClass, WS_CHILD | WS_VISIBLE | WS_TABSTOP | BS_DEFPUSHBUTTON, 0, b.ok_label);
   ::DialogBoxIndirectParamW(instance, box.get(), owner, box_proc, reinterpret_cast<LPARAM>(&b));
 }

@@ -1,6 +1,6 @@
 #include "window/win32/dpi.h"
 
-#include "platform/file_system_win32.h"
+#include "platform/bind_function_win32.h"
 
 namespace orvane {
 namespace {

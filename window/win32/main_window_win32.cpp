@@ -1,34 +1,27 @@
 #include "window/win32/main_window_win32.h"
 
 #include <commctrl.h>
-#include <shellapi.h>
-#include <shlobj.h>
+#include <oleacc.h>
 
+#include <memory>
+#include <optional>
 #include <utility>
 #include <vector>
 
-#include "window/contract/credit_page.h"
+#include "platform/wide_text_win32.h"
 #include "window/contract/texts.h"
 #include "window/handlers/handlers.h"
-#include "window/win32/details_box.h"
+#include "window/win32/dialogs.h"
 #include "window/win32/dpi.h"
-#include "platform/wide_text_win32.h"
+#include "window/win32/label_control.h"
 
 namespace orvane {
 namespace {
 
 constexpr int kFirstControlId = 100;
 
-// What each label keeps: its caption bytes, its colour and the font it draws with.
-struct LabelData {
-  std::string caption;
-  COLORREF colour = RGB(0, 0, 0);
-  HFONT font = nullptr;
-  bool credit = false;
-};
-
-LabelData* label_data(HWND label) {
-  return reinterpret_cast<LabelData*>(::GetWindowLongPtrA(label, GWLP_USERDATA));
+HCURSOR arrow_cursor() {
+  return ::LoadCursorW(nullptr, MAKEINTRESOURCEW(32512));  // IDC_ARROW, in its wide form
 }
 
 DWORD style_of(const ControlSpec& s) {
@@ -48,19 +41,19 @@ DWORD style_of(const ControlSpec& s) {
   return style;
 }
 
-const char* class_of(控件类型 kind) {
+const wchar_t* class_of(控件类型 kind) {
   switch (kind) {
     case 控件类型::button:
     case 控件类型::check_box:
-      return "BUTTON";
+      return L"BUTTON";
     case 控件类型::label:
-      return Win32Window::kLabelClass;
+      return LabelControl::kClass;
     case 控件类型::list_box:
-      return "LISTBOX";
+      return L"LISTBOX";
     case 控件类型::progress_bar:
-      return PROGRESS_CLASSA;
+      return PROGRESS_CLASSW;
   }
-  return "STATIC";
+  return L"STATIC";
 }
 
 DWORD ex_style_of(控件类型 kind) {
@@ -69,70 +62,44 @@ DWORD ex_style_of(控件类型 kind) {
   return 0;
 }
 
+// The button whose choice a path label shows.
+std::optional<控件> chooser_of(控件 label) {
+  if (label == 控件::标签1) return 控件::原始目录按钮;
+  if (label == 控件::标签2) return 控件::保存到按钮;
+  return std::nullopt;
+}
+
+struct ReleaseCom {
+  void operator()(IUnknown* p) const { p->Release(); }
+};
+
+// Sets or, for empty `text`, clears the accessible description of `control`'s client object
+// through the system's property services; nothing where they are not to be had.
+void describe(HWND control, const std::string& text) {
+  IAccPropServices* raw = nullptr;
+  if (FAILED(::CoCreateInstance(CLSID_AccPropServices, nullptr, CLSCTX_INPROC_SERVER,
+                                IID_IAccPropServices, reinterpret_cast<void**>(&raw))))
+    return;
+  const std::unique_ptr<IAccPropServices, ReleaseCom> services(raw);
+  if (text.empty()) {
+    MSAAPROPID description = PROPID_ACC_DESCRIPTION;
+    services->ClearHwndProps(control, OBJID_CLIENT, CHILDID_SELF, &description, 1);
+  } else {
+    services->SetHwndPropStr(control, OBJID_CLIENT, CHILDID_SELF, PROPID_ACC_DESCRIPTION,
+                             wide_from_utf8(text).c_str());
+  }
+}
+
+// The whole percent `shown` is of a range from 0 to `high`.
+int percent_of(int shown, int high) {
+  return high <= 0 ? 100 : static_cast<int>(static_cast<long long>(shown) * 100 / high);
+}
+
 // Every text the controls show at start: the font must draw each of their characters.
 std::wstring texts_of_the_controls() {
   std::wstring texts;
-  for (const ControlSpec& s : kControls) texts += wide_from(CP_UTF8, s.text);
+  for (const ControlSpec& s : kControls) texts += wide_from_utf8(s.text);
   return texts;
-}
-
-// While it lives, a dialog of the program's own is open: every enabled top-level window of this
-// thread is disabled, so that none takes a click. When it goes it enables exactly those again,
-// then gives the foreground and the activation back to the windows that had them, if they still
-// exist.
-class ModalScope {
- public:
-  ModalScope() : active_(::GetActiveWindow()), foreground_(::GetForegroundWindow()) {
-    ::EnumThreadWindows(::GetCurrentThreadId(), disable_enabled,
-                        reinterpret_cast<LPARAM>(&disabled_));
-  }
-  ModalScope(const ModalScope&) = delete;
-  ModalScope& operator=(const ModalScope&) = delete;
-  ~ModalScope() {
-    for (HWND h : disabled_)
-      if (::IsWindow(h)) ::EnableWindow(h, TRUE);
-    if (foreground_ && ::IsWindow(foreground_)) ::SetForegroundWindow(foreground_);
-    if (active_ && ::IsWindow(active_)) ::SetActiveWindow(active_);
-  }
-  // The window active when the dialog opened, its owner; null when there is none.
-  HWND owner() const { return ::IsWindow(active_) ? active_ : nullptr; }
-
- private:
-  static BOOL CALLBACK disable_enabled(HWND h, LPARAM lp) {
-    if (::IsWindowEnabled(h)) {
-      ::EnableWindow(h, FALSE);
-      reinterpret_cast<std::vector<HWND>*>(lp)->push_back(h);
-    }
-    return TRUE;
-  }
-
-  HWND active_;
-  HWND foreground_;
-  std::vector<HWND> disabled_;
-};
-
-// The box for a message without details: titled "信息：", one OK button, no icon, no owner,
-// task-modal.
-void show_message_box(const std::string& text) {
-  const std::string title = native_text(kMessageTitle);
-  ::MessageBoxA(nullptr, text.c_str(), title.c_str(), MB_OK | MB_TASKMODAL);
-}
-
-// Fills the label with the face colour and draws its caption on one line. The caption's bytes are
-// turned into wide text by the process's code page: DrawTextA would take the code page of the
-// font's character set, which is not UTF-8.
-void paint_label(HWND label, HDC dc, const LabelData* d) {
-  RECT r;
-  ::GetClientRect(label, &r);
-  ::FillRect(dc, &r, ::GetSysColorBrush(COLOR_BTNFACE));
-  if (!d) return;
-  HGDIOBJ old = d->font ? ::SelectObject(dc, d->font) : nullptr;
-  ::SetBkMode(dc, TRANSPARENT);
-  ::SetTextColor(dc, d->colour);
-  const std::wstring caption = wide_from(CP_ACP, d->caption);
-  ::DrawTextW(dc, caption.c_str(), static_cast<int>(caption.size()), &r,
-              DT_NOCLIP | DT_LEFT | DT_SINGLELINE | DT_VCENTER);
-  if (old) ::SelectObject(dc, old);
 }
 
 }  // namespace
@@ -141,28 +108,21 @@ Win32Window::Win32Window(HINSTANCE instance, FileSystem& fs) : instance_(instanc
   INITCOMMONCONTROLSEX icc{sizeof(icc), ICC_PROGRESS_CLASS | ICC_STANDARD_CLASSES};
   ::InitCommonControlsEx(&icc);
 
-  WNDCLASSEXA main{};
+  WNDCLASSEXW main{};
   main.cbSize = sizeof(main);
   main.lpfnWndProc = &Win32Window::window_proc;
   main.hInstance = instance;
-  main.hCursor = ::LoadCursorA(nullptr, IDC_ARROW);
+  main.hCursor = arrow_cursor();
   main.hbrBackground = reinterpret_cast<HBRUSH>(COLOR_BTNFACE + 1);
   main.lpszClassName = kWindowClass;
   main.hIcon = static_cast<HICON>(
-      ::LoadImageA(instance, "DEFAULT_ICON", IMAGE_ICON, 0, 0, LR_DEFAULTSIZE | LR_SHARED));
-  main.hIconSm = static_cast<HICON>(::LoadImageA(instance, "DEFAULT_ICON", IMAGE_ICON,
+      ::LoadImageW(instance, L"DEFAULT_ICON", IMAGE_ICON, 0, 0, LR_DEFAULTSIZE | LR_SHARED));
+  main.hIconSm = static_cast<HICON>(::LoadImageW(instance, L"DEFAULT_ICON", IMAGE_ICON,
                                                  ::GetSystemMetrics(SM_CXSMICON),
                                                  ::GetSystemMetrics(SM_CYSMICON), LR_SHARED));
-  ::RegisterClassExA(&main);
+  ::RegisterClassExW(&main);
 
-  WNDCLASSEXA label{};
-  label.cbSize = sizeof(label);
-  label.style = CS_DBLCLKS | CS_HREDRAW | CS_VREDRAW;
-  label.lpfnWndProc = &Win32Window::label_proc;
-  label.hInstance = instance;
-  label.hCursor = ::LoadCursorA(nullptr, IDC_ARROW);
-  label.lpszClassName = kLabelClass;
-  ::RegisterClassExA(&label);
+  LabelControl::register_class(instance);
 
   // The window opens on the primary monitor, laid out for its DPI; should the window itself
   // report another DPI, it is laid out again for that one.
@@ -170,8 +130,8 @@ Win32Window::Win32Window(HINSTANCE instance, FileSystem& fs) : instance_(instanc
   const int screen_height = ::GetSystemMetrics(SM_CYSCREEN);
   dpi_ = dpi_of_primary_monitor();
   Rect outer = window_rect_at(screen_width, screen_height, dpi_);
-  const std::string title = native_text(kWindowCaption);
-  window_ = ::CreateWindowExA(
+  const std::wstring title = wide_from_utf8(kWindowCaption);
+  window_ = ::CreateWindowExW(
       0, kWindowClass, title.c_str(), WS_OVERLAPPED | WS_CAPTION | WS_SYSMENU | WS_CLIPCHILDREN,
       outer.left, outer.top, outer.width, outer.height, nullptr, nullptr, instance, this);
   if (!window_) return;
@@ -186,11 +146,11 @@ Win32Window::Win32Window(HINSTANCE instance, FileSystem& fs) : instance_(instanc
     ::SetWindowPos(window_, nullptr, outer.left, outer.top, outer.width, outer.height,
                    SWP_NOZORDER | SWP_NOACTIVATE);
   if (main.hIcon)
-    ::SendMessageA(window_, WM_SETICON, ICON_BIG, reinterpret_cast<LPARAM>(main.hIcon));
+    ::SendMessageW(window_, WM_SETICON, ICON_BIG, reinterpret_cast<LPARAM>(main.hIcon));
   if (main.hIconSm)
-    ::SendMessageA(window_, WM_SETICON, ICON_SMALL, reinterpret_cast<LPARAM>(main.hIconSm));
+    ::SendMessageW(window_, WM_SETICON, ICON_SMALL, reinterpret_cast<LPARAM>(main.hIconSm));
   font_ = WindowFont::choose(dpi_, texts_of_the_controls());
-  ::SendMessageA(window_, WM_SETFONT, reinterpret_cast<WPARAM>(font_.get()), FALSE);
+  ::SendMessageW(window_, WM_SETFONT, reinterpret_cast<WPARAM>(font_.get()), FALSE);
   create_controls();
 }
 
@@ -200,22 +160,27 @@ Win32Window::~Win32Window() {
 
 void Win32Window::create_controls() {
   for (const ControlSpec& s : kControls) {
-    const std::string text = native_text(s.text);
+    const std::string text(s.text);
     const int id = kFirstControlId + static_cast<int>(s.id);
     const Rect r = control_rect_at(s, dpi_);
-    HWND c = ::CreateWindowExA(
-        ex_style_of(s.kind), class_of(s.kind), text.c_str(), style_of(s), r.left, r.top, r.width,
-        r.height, window_, reinterpret_cast<HMENU>(static_cast<INT_PTR>(id)), instance_, nullptr);
+    HWND c =
+        ::CreateWindowExW(ex_style_of(s.kind), class_of(s.kind), wide_from_utf8(text).c_str(),
+                          style_of(s), r.left, r.top, r.width, r.height, window_,
+                          reinterpret_cast<HMENU>(static_cast<INT_PTR>(id)), instance_, nullptr);
     controls_[static_cast<std::size_t>(s.id)] = c;
     set_control_font(c, s);
     if (s.kind == 控件类型::label) {
-      LabelData* d = label_data(c);
-      d->caption = text;
-      d->credit = s.id == 控件::标签3;
-      d->colour = d->credit ? RGB(0, 0, 255) : RGB(0, 0, 0);
+      const bool credit = s.id == 控件::标签3;
+      LabelControl::set_opens_credit_page(c, credit);
+      LabelControl::set_colours(c, credit ? kCreditColour : kLabelColour,
+                                credit ? COLOR_HOTLIGHT : COLOR_BTNTEXT);
+      if (s.id == 控件::标签1)
+        LabelControl::set_holds(c, std::string(kSourceLabelName), std::string(kNotChosen));
+      if (s.id == 控件::标签2)
+        LabelControl::set_holds(c, std::string(kDestinationLabelName), std::string(kNotChosen));
     } else if (s.kind == 控件类型::progress_bar) {
-      ::SendMessageA(c, PBM_SETRANGE, 0, MAKELPARAM(0, kProgressStartMaximum));
-      ::SendMessageA(c, PBM_SETPOS, 0, 0);
+      ::SendMessageW(c, PBM_SETRANGE, 0, MAKELPARAM(0, kProgressStartMaximum));
+      ::SendMessageW(c, PBM_SETPOS, 0, 0);
     }
   }
 }
@@ -223,10 +188,10 @@ void Win32Window::create_controls() {
 // The window's font on one control; a list box's items are then one pixel (at 96 DPI) taller
 // than the font's default item height.
 void Win32Window::set_control_font(HWND c, const ControlSpec& s) {
-  ::SendMessageA(c, WM_SETFONT, reinterpret_cast<WPARAM>(font_.get()), TRUE);
+  ::SendMessageW(c, WM_SETFONT, reinterpret_cast<WPARAM>(font_.get()), TRUE);
   if (s.kind == 控件类型::list_box) {
-    const LRESULT height = ::SendMessageA(c, LB_GETITEMHEIGHT, 0, 0);
-    ::SendMessageA(c, LB_SETITEMHEIGHT, 0, MAKELPARAM(height + at_dpi(1, dpi_), 0));
+    const LRESULT height = ::SendMessageW(c, LB_GETITEMHEIGHT, 0, 0);
+    ::SendMessageW(c, LB_SETITEMHEIGHT, 0, MAKELPARAM(height + at_dpi(1, dpi_), 0));
   }
 }
 
@@ -234,7 +199,7 @@ void Win32Window::set_control_font(HWND c, const ControlSpec& s) {
 void Win32Window::lay_out(int dpi) {
   dpi_ = dpi;
   WindowFont old = std::exchange(font_, WindowFont::choose(dpi_, texts_of_the_controls()));
-  ::SendMessageA(window_, WM_SETFONT, reinterpret_cast<WPARAM>(font_.get()), FALSE);
+  ::SendMessageW(window_, WM_SETFONT, reinterpret_cast<WPARAM>(font_.get()), FALSE);
   for (const ControlSpec& s : kControls) {
     const Rect r = control_rect_at(s, dpi_);
     ::SetWindowPos(control(s.id), nullptr, r.left, r.top, r.width, r.height,
@@ -251,10 +216,10 @@ void Win32Window::show() {
 
 int Win32Window::run() {
   MSG msg;
-  while (::GetMessageA(&msg, nullptr, 0, 0) > 0) {
+  while (::GetMessageW(&msg, nullptr, 0, 0) > 0) {
     if (pretranslate(msg)) continue;
     ::TranslateMessage(&msg);
-    ::DispatchMessageA(&msg);
+    ::DispatchMessageW(&msg);
   }
   return 0;
 }
@@ -271,7 +236,7 @@ bool Win32Window::pretranslate(const MSG& msg) {
       return true;
     case VK_ESCAPE:
       if (ctrl || shift || alt) return false;
-      ::PostMessageA(window_, WM_CLOSE, 0, 0);
+      ::PostMessageW(window_, WM_CLOSE, 0, 0);
       return true;
     case VK_RETURN:
       // There is no default button: Enter does nothing.
@@ -305,12 +270,12 @@ void Win32Window::focus_first() {
 
 LRESULT CALLBACK Win32Window::window_proc(HWND h, UINT m, WPARAM wp, LPARAM lp) {
   if (m == WM_NCCREATE) {
-    auto* self = static_cast<Win32Window*>(reinterpret_cast<CREATESTRUCTA*>(lp)->lpCreateParams);
-    ::SetWindowLongPtrA(h, GWLP_USERDATA, reinterpret_cast<LONG_PTR>(self));
+    auto* self = static_cast<Win32Window*>(reinterpret_cast<CREATESTRUCTW*>(lp)->lpCreateParams);
+    ::SetWindowLongPtrW(h, GWLP_USERDATA, reinterpret_cast<LONG_PTR>(self));
     self->window_ = h;
   }
-  auto* self = reinterpret_cast<Win32Window*>(::GetWindowLongPtrA(h, GWLP_USERDATA));
-  if (!self) return ::DefWindowProcA(h, m, wp, lp);
+  auto* self = reinterpret_cast<Win32Window*>(::GetWindowLongPtrW(h, GWLP_USERDATA));
+  if (!self) return ::DefWindowProcW(h, m, wp, lp);
   return self->handle(m, wp, lp);
 }
 
@@ -352,14 +317,29 @@ LRESULT Win32Window::handle(UINT message, WPARAM wp, LPARAM lp) {
     case WM_SETFOCUS:
       focus_first();
       return 0;
+    case WM_SYSCOLORCHANGE:
+    case WM_THEMECHANGED:
+    case WM_SETTINGCHANGE:
+      // High contrast turned on or off, another colour scheme or visual style: every control
+      // repainted in the new colours.
+      follow_system_colours();
+      return message == WM_SETTINGCHANGE ? ::DefWindowProcW(window_, message, wp, lp) : 0;
     case WM_QUERYENDSESSION:
       return TRUE;
     case WM_DESTROY:
       ::PostQuitMessage(0);
       return 0;
     default:
-      return ::DefWindowProcA(window_, message, wp, lp);
+      return ::DefWindowProcW(window_, message, wp, lp);
   }
+}
+
+// The common controls take the system's colours anew only when told (a top-level window alone
+// is sent WM_SYSCOLORCHANGE); the labels read them at every paint.
+void Win32Window::follow_system_colours() {
+  for (const HWND c : controls_) ::SendMessageW(c, WM_SYSCOLORCHANGE, 0, 0);
+  ::RedrawWindow(window_, nullptr, nullptr,
+                 RDW_INVALIDATE | RDW_ERASE | RDW_FRAME | RDW_ALLCHILDREN);
 }
 
 // Every click goes through on_click, which drops one that arrives while a handler runs (a window
@@ -368,65 +348,18 @@ LRESULT Win32Window::handle(UINT message, WPARAM wp, LPARAM lp) {
 void Win32Window::click(控件 button) {
   on_click(button, *this, fs_);
   if (!handler_running() && std::exchange(close_asked_, false))
-    ::PostMessageA(window_, WM_CLOSE, 0, 0);
-}
-
-LRESULT CALLBACK Win32Window::label_proc(HWND h, UINT m, WPARAM wp, LPARAM lp) {
-  LabelData* d = label_data(h);
-  switch (m) {
-    case WM_NCCREATE:
-      ::SetWindowLongPtrA(h, GWLP_USERDATA, reinterpret_cast<LONG_PTR>(new LabelData));
-      break;
-    case WM_NCDESTROY:
-      delete d;
-      ::SetWindowLongPtrA(h, GWLP_USERDATA, 0);
-      break;
-    case WM_SETFONT:
-      if (d) d->font = reinterpret_cast<HFONT>(wp);
-      if (LOWORD(lp)) ::InvalidateRect(h, nullptr, TRUE);
-      return 0;
-    case WM_GETFONT:
-      // The font it was given and draws with, as the system's controls answer.
-      return reinterpret_cast<LRESULT>(d ? d->font : nullptr);
-    case WM_ERASEBKGND:
-      return 1;
-    case WM_PAINT: {
-      PAINTSTRUCT ps;
-      HDC dc = ::BeginPaint(h, &ps);
-      paint_label(h, dc, d);
-      ::EndPaint(h, &ps);
-      return 0;
-    }
-    case WM_PRINTCLIENT:
-      paint_label(h, reinterpret_cast<HDC>(wp), d);
-      return 0;
-    case WM_LBUTTONDOWN:
-      // The page that ships beside the program; without it there is nothing to open.
-      if (d && d->credit) {
-        if (const auto page = credit_page())
-          ::ShellExecuteW(nullptr, L"open", page->c_str(), nullptr, nullptr, SW_SHOWNORMAL);
-      }
-      return 0;
-    case WM_LBUTTONDBLCLK:
-      // The second press of a double click opens nothing.
-      return 0;
-    default:
-      break;
-  }
-  return ::DefWindowProcA(h, m, wp, lp);
+    ::PostMessageW(window_, WM_CLOSE, 0, 0);
 }
 
 // --- Control operations ------------------------------------------------------------------------
 
 std::string Win32Window::caption(控件 label) const {
-  return label_data(control(label))->caption;
+  return LabelControl::caption(control(label));
 }
 
 void Win32Window::set_caption(控件 label, const std::string& text) {
-  label_data(control(label))->caption = text;
-  // Also its window text, which accessibility tools and WM_GETTEXT read.
-  ::SetWindowTextA(control(label), text.c_str());
-  ::InvalidateRect(control(label), nullptr, FALSE);
+  LabelControl::set_caption(control(label), text);
+  if (const auto chooser = chooser_of(label)) describe(control(*chooser), text);
 }
 
 void Win32Window::set_disabled(控件 button, int flag) {
@@ -434,33 +367,41 @@ void Win32Window::set_disabled(控件 button, int flag) {
 }
 
 int Win32Window::ticked(控件 box) const {
-  return ::SendMessageA(control(box), BM_GETCHECK, 0, 0) == BST_CHECKED ? 1 : 0;
+  return ::SendMessageW(control(box), BM_GETCHECK, 0, 0) == BST_CHECKED ? 1 : 0;
 }
 
 void Win32Window::set_maximum(控件, int maximum) {
   progress_.set_maximum(maximum);
-  ::SendMessageA(control(控件::进度条1), PBM_SETRANGE, 0,
+  ::SendMessageW(control(控件::进度条1), PBM_SETRANGE, 0,
                  MAKELPARAM(progress_.range_low(), progress_.range_high()));
-  apply_progress();
+  apply_progress(true);
 }
 
 void Win32Window::set_position(控件, int position) {
   progress_.set_position(position);
-  apply_progress();
+  apply_progress(false);
 }
 
-void Win32Window::apply_progress() {
+void Win32Window::apply_progress(bool range_changed) {
   HWND bar = control(控件::进度条1);
   const int shown = progress_.shown();
   const int low = progress_.range_low(), high = progress_.range_high();
+  const ULONGLONG now = ::GetTickCount64();
+  if (shown == told_position_ && !range_changed) return;
+  const bool due = range_changed || shown >= high || shown < told_position_ ||
+                   (percent_of(shown, high) != percent_of(told_position_, high) &&
+                    now - told_at_ >= kProgressTellInterval);
+  if (!due) return;
+  told_position_ = shown;
+  told_at_ = now;
   const bool at_end = shown >= high;
   // A bar drawn with visual styles glides toward a higher position over a moment but jumps to a
   // lower one at once: it is set one past the position first, and then back to it; at the end
   // of the range, the range is one longer meanwhile.
-  if (at_end) ::SendMessageA(bar, PBM_SETRANGE32, static_cast<WPARAM>(low), high + 1);
-  ::SendMessageA(bar, PBM_SETPOS, static_cast<WPARAM>(shown + 1), 0);
-  ::SendMessageA(bar, PBM_SETPOS, static_cast<WPARAM>(shown), 0);
-  if (at_end) ::SendMessageA(bar, PBM_SETRANGE32, static_cast<WPARAM>(low), high);
+  if (at_end) ::SendMessageW(bar, PBM_SETRANGE32, static_cast<WPARAM>(low), high + 1);
+  ::SendMessageW(bar, PBM_SETPOS, static_cast<WPARAM>(shown + 1), 0);
+  ::SendMessageW(bar, PBM_SETPOS, static_cast<WPARAM>(shown), 0);
+  if (at_end) ::SendMessageW(bar, PBM_SETRANGE32, static_cast<WPARAM>(low), high);
   // Painted now: the handler keeps the thread busy and no other message is handled.
   ::UpdateWindow(bar);
 }
@@ -470,32 +411,33 @@ int Win32Window::position(控件) const {
 }
 
 int Win32Window::shown_position() const {
-  return static_cast<int>(::SendMessageA(control(控件::进度条1), PBM_GETPOS, 0, 0));
+  return static_cast<int>(::SendMessageW(control(控件::进度条1), PBM_GETPOS, 0, 0));
 }
 
 void Win32Window::clear(控件 list) {
-  ::SendMessageA(control(list), LB_RESETCONTENT, 0, 0);
+  ::SendMessageW(control(list), LB_RESETCONTENT, 0, 0);
 }
 
 int Win32Window::add_item(控件 list, const std::string& text) {
+  const std::wstring wide = wide_from_utf8(text);
   const LRESULT r =
-      ::SendMessageA(control(list), LB_ADDSTRING, 0, reinterpret_cast<LPARAM>(text.c_str()));
+      ::SendMessageW(control(list), LB_ADDSTRING, 0, reinterpret_cast<LPARAM>(wide.c_str()));
   return r < 0 ? -1 : static_cast<int>(r);
 }
 
 int Win32Window::item_count(控件 list) const {
-  return static_cast<int>(::SendMessageA(control(list), LB_GETCOUNT, 0, 0));
+  return static_cast<int>(::SendMessageW(control(list), LB_GETCOUNT, 0, 0));
 }
 
 std::string Win32Window::item_text(控件 list, int index) const {
   if (index < 0 || index >= item_count(list)) return {};
-  const LRESULT length = ::SendMessageA(control(list), LB_GETTEXTLEN, index, 0);
+  const LRESULT length = ::SendMessageW(control(list), LB_GETTEXTLEN, index, 0);
   if (length <= 0) return {};
-  std::string text(static_cast<std::size_t>(length) + 1, '\0');
+  std::wstring text(static_cast<std::size_t>(length) + 1, L'\0');
   const LRESULT got =
-      ::SendMessageA(control(list), LB_GETTEXT, index, reinterpret_cast<LPARAM>(text.data()));
+      ::SendMessageW(control(list), LB_GETTEXT, index, reinterpret_cast<LPARAM>(text.data()));
   text.resize(got > 0 ? static_cast<std::size_t>(got) : 0);
-  return text;
+  return utf8_from(text);
 }
 
 void Win32Window::replace_dialogs(Browser browser, Messenger messenger) {
@@ -505,10 +447,7 @@ void Win32Window::replace_dialogs(Browser browser, Messenger messenger) {
 
 void Win32Window::message_box(const std::string& message, const std::string& details) {
   if (messenger_) return messenger_(message, details);
-  if (details.empty()) return show_message_box(message);
-  // Task-modal, as the message box is: every window of the program disabled while it is open.
-  const ModalScope modal;
-  show_details_box(instance_, modal.owner(), message, details);
+  show_message(instance_, message, details);
 }
 
 // The system takes a window whose thread has not looked at its queue for 5 s for hung. A look
@@ -524,31 +463,7 @@ void Win32Window::keep_alive() {
 
 std::string Win32Window::browse_for_folder(const std::string& prompt) {
   if (browser_) return browser_(prompt);
-  PIDLIST_ABSOLUTE item = nullptr;
-  {
-    const ModalScope modal;
-    // Wide buffers: a path of MAX_PATH UTF-16 units takes up to three times as many bytes in
-    // UTF-8, which a char[MAX_PATH] would cut.
-    wchar_t display_name[MAX_PATH] = {};
-    const std::wstring wide_prompt = wide_from(CP_ACP, prompt);
-    BROWSEINFOW info{};
-    info.hwndOwner = modal.owner();
-    info.pidlRoot = nullptr;  // the desktop: the whole namespace
-    info.pszDisplayName = display_name;
-    info.lpszTitle = wide_prompt.c_str();
-    info.ulFlags = BIF_EDITBOX;
-    item = ::SHBrowseForFolderW(&info);
-  }
-
-  if (!item) return {};
-  wchar_t path[MAX_PATH] = {};
-  const bool is_folder = ::SHGetPathFromIDListW(item, path) != FALSE;
-  IMalloc* allocator = nullptr;
-  if (SUCCEEDED(::SHGetMalloc(&allocator)) && allocator) {
-    allocator->Free(item);
-    allocator->Release();
-  }
-  return is_folder ? ansi_from(path) : std::string();
+  return orvane::browse_for_folder(prompt);
 }
 
 }  // namespace orvane

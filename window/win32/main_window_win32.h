@@ -16,12 +16,20 @@ namespace orvane {
 
 class Win32Window final : public ControlOps {
  public:
-  static constexpr const char* kWindowClass = "OrvaneMainWindow";
-  static constexpr const char* kLabelClass = "OrvaneLabel";
+  // Unicode classes: every control of the window takes and gives UTF-16.
+  static constexpr const wchar_t* kWindowClass = L"OrvaneMainWindow";
 
   // How often keep_alive() looks at the message queue at most, in milliseconds: a few times a
   // second, well within the 5 s after which Windows takes a window for hung.
   static constexpr ULONGLONG kQueueLookInterval = 200;
+
+  // The progress bar tells assistive technology of every change of the position it shows
+  // (EVENT_OBJECT_VALUECHANGE). So that a long run is told, not shouted, the bar is given a new
+  // position only when that changes the whole percent it shows and at least this long (in
+  // milliseconds) after it was last given one; a position at the end of the range, one below the
+  // position shown and any change of the range are given at once. The kept position (position())
+  // is always the one last set.
+  static constexpr ULONGLONG kProgressTellInterval = 250;
 
   // Creates the window hidden, with all its controls laid out for the DPI of the primary monitor;
   // null window() when that failed.
@@ -38,6 +46,9 @@ class Win32Window final : public ControlOps {
   // Runs the message loop until the window is gone.
   int run();
 
+  // The caption of a path label is also the accessible description of the button that chose it
+  // (IAccPropServices, PROPID_ACC_DESCRIPTION), where the system's accessibility layer keeps
+  // such properties; nothing otherwise.
   // --- ControlOps -----------------------------------------------------------------------------
   std::string caption(控件 label) const override;
   void set_caption(控件 label, const std::string& text) override;
@@ -66,7 +77,6 @@ class Win32Window final : public ControlOps {
 
  private:
   static LRESULT CALLBACK window_proc(HWND, UINT, WPARAM, LPARAM);
-  static LRESULT CALLBACK label_proc(HWND, UINT, WPARAM, LPARAM);
   LRESULT handle(UINT message, WPARAM wp, LPARAM lp);
   void create_controls();
   void lay_out(int dpi);
@@ -74,7 +84,8 @@ class Win32Window final : public ControlOps {
   bool eligible(控件 c) const;
   void move_focus(bool forward);
   void focus_first();
-  void apply_progress();
+  void apply_progress(bool range_changed);
+  void follow_system_colours();
   void click(控件 button);
 
   HINSTANCE instance_;
@@ -87,6 +98,8 @@ class Win32Window final : public ControlOps {
   bool close_asked_ = false;  // while a handler ran
   ULONGLONG last_queue_look_ = 0;
   ProgressValues progress_;
+  int told_position_ = -1;  // the position the bar was last given, -1 before the first
+  ULONGLONG told_at_ = 0;
   Browser browser_;
   Messenger messenger_;
 };
