@@ -81,7 +81,7 @@ class Orca:
                       30)
         # The registry tells the applications that start from now on what Orca listens to; one
         # that starts within a moment of Orca may miss it, as a user never sees.
-        time.sleep(2)
+        time.sleep(5)
 
     def text(self):
         try:
