@@ -18,8 +18,12 @@
 # Options: --reps R (5 by default, 3 for the move from tmpfs), --no-1m (skip the 1,000,000-file
 # tree), --build DIR (build/bench by default; configured and built first unless --no-build),
 # --out FILE, --tmp DIR (scratch on the disk: $TMPDIR or /tmp), --shm DIR (scratch on a second
-# file system: /dev/shm), --seed S, --exfat-files N (0: leave exFAT out).
-# No figure is checked: the targets are printed beside the ratios, nothing fails on them.
+# file system: /dev/shm), --seed S, --exfat-files N (0: leave exFAT out), --against FILE (the
+# report to compare with: docs/benchmarks.md as last committed by default).
+# No figure is checked: the targets are printed beside the ratios, nothing fails on them. Each
+# median ratio is also compared with the last committed docs/benchmarks.md, when that was made by
+# the same command line: a ratio more than 10 % worse than there is marked in the report and
+# printed at the end, for whoever commits the report to look at. It never fails the run either.
 set -euo pipefail
 
 here=$(cd "$(dirname "${BASH_SOURCE[0]}")" && pwd)
@@ -32,6 +36,7 @@ cross_reps=3
 build="$repo/build/bench"
 build_first=1
 out=""
+against=""
 ci=0
 tmp_parent=${TMPDIR:-/tmp}
 shm_parent=/dev/shm
@@ -45,7 +50,7 @@ exfat_reps=3
 request_files=1000
 
 usage() {
-  sed -n '2,22p' "${BASH_SOURCE[0]}" | sed 's/^# \{0,1\}//'
+  sed -n '2,/^set -euo/{/^set -euo/d;p}' "${BASH_SOURCE[0]}" | sed 's/^# \{0,1\}//'
   exit 2
 }
 
@@ -62,6 +67,7 @@ while (($#)); do
     --shm) shm_parent=$2; shift ;;
     --seed) seed=$2; shift ;;
     --exfat-files) exfat_files=$2; shift ;;
+    --against) against=$(realpath -m "$2"); shift ;;
     -h | --help) usage ;;
     [0-9]*) files=$1 ;;
     *) echo "run.sh: unknown argument $1" >&2; usage ;;
@@ -76,6 +82,35 @@ fi
 # shellcheck source=bench/common.sh
 source "$here/common.sh"
 bench_programs run.sh "$repo" "$build" "$build_first"
+
+# The batch sizes of moves across file systems, as platform/moved_sources_linux.h defines them:
+# the report's prose (and limits.md) names them from here, so that it follows the header.
+batch_header="$repo/platform/moved_sources_linux.h"
+# batch_constant NAME: the value of MovedSources::NAME (a number, or "std::uint64_t{N} << S").
+batch_constant() {
+  local expr
+  expr=$(sed -n "s/^ *static constexpr [a-z:_0-9]* $1 = \(.*\);.*/\1/p" "$batch_header")
+  expr=${expr//std::uint64_t\{/(}
+  expr=${expr//\}/)}
+  if [[ -z $expr || $expr == *[!0-9\ \(\)\<]* ]]; then
+    echo "run.sh: cannot read $1 from $batch_header" >&2
+    exit 1
+  fi
+  echo $((expr))
+}
+thousands() { printf '%s' "$1" | sed ':a;s/\B[0-9]\{3\}\>/,&/;ta'; }
+binary_size() {  # BYTES: "2 GiB", "512 MiB" or the bytes
+  local b=$1
+  if ((b % (1 << 30) == 0)); then echo "$((b >> 30)) GiB"
+  elif ((b % (1 << 20) == 0)); then echo "$((b >> 20)) MiB"
+  else echo "$(thousands "$b") bytes"; fi
+}
+batch_files=$(batch_constant kBatchFiles)
+batch_bytes=$(batch_constant kBatchBytes)
+batch_open_copies=$(batch_constant kBatchOpenCopies)
+batch_files=$(thousands "$batch_files")
+batch_bytes=$(binary_size "$batch_bytes")
+batch_open_copies=$(thousands "$batch_open_copies")
 
 scratch=$(mktemp -d "$tmp_parent/orvane-bench.XXXXXX")
 shm=$(mktemp -d "$shm_parent/orvane-bench.XXXXXX")
@@ -507,6 +542,41 @@ stats() {
 }
 calc() { awk "BEGIN { printf \"$1\", $2 }"; }
 
+# The command line that makes this report, as the report names it.
+command="bash bench/run.sh"
+((ci)) && command+=" --ci"
+((ci)) || [[ $files == 100000 ]] || command+=" $files"
+
+# The last report: docs/benchmarks.md as last committed (as it stands, outside a git checkout),
+# or the report given by --against.
+# Its median ratios, by measure and baseline, are compared with this run's when it was made by
+# the same command line; other sizes give other ratios.
+if [[ -n $against ]]; then
+  last_report=$(cat "$against")
+else
+  last_report=$(git -C "$repo" show HEAD:docs/benchmarks.md 2> /dev/null ||
+    cat "$repo/docs/benchmarks.md" 2> /dev/null || true)
+fi
+last_name=${against:-docs/benchmarks.md as last committed}
+last_command=$(sed -n 's/^Made by `\([^`]*\)`.*/\1/p' <<< "$last_report" | head -1)
+last_orvane=$(sed -n 's/^Made by .*, Orvane \([^)]*\)).*/\1/p' <<< "$last_report" | head -1)
+last_date=$(sed -n 's/^Made by `[^`]*` (\([0-9-]*\),.*/\1/p' <<< "$last_report" | head -1)
+declare -A last_ratio=()
+if [[ -n $last_command && $last_command == "$command" ]]; then
+  # The rows of the table of results: the measure, the baseline and the median ratio in bold.
+  while IFS=$'\t' read -r key ratio; do
+    last_ratio[$key]=$ratio
+  done < <(awk -F'|' 'NF >= 13 && $9 ~ /^ *\*\*[0-9.]+\*\* *$/ {
+      m = $2; b = $5; r = $9
+      gsub(/^ +| +$/, "", m); gsub(/^ +| +$/, "", b); gsub(/[* ]/, "", r)
+      print m "|" b "\t" r }' <<< "$last_report")
+fi
+# How much worse a median ratio may get against the last report before it is marked.
+worse_percent=10
+worse_limit=$(calc %.2f "1 + $worse_percent / 100")
+worse_rows=()
+worse_lines=()
+
 rows=()
 summary_lines=()
 # row LABEL ORVANE_ID BASE_LABEL BASE_ID TARGET_OP TARGET [KIND [BYTES]]
@@ -535,7 +605,24 @@ row() {
   met=$(awk -v r="$rmed" -v t="$target" -v op="$op" 'BEGIN {
     if (op != "<=" && op != ">=") print "—"; else print ((op == "<=" ? r <= t : r >= t) ? "met" : "missed") }')
   if [[ $met == "—" ]]; then op="" target="—"; fi
-  rows+=("| $label | ${ofmt[0]} | ${ofmt[1]} | $blabel | ${ofmt[2]} | ${ofmt[3]} | $rmin | **$rmed** | $op $target | $met | $n+$m |")
+  # Against the last report: worse when Orvane's time (or memory) over the baseline's grew by
+  # more than the limit; for MB/s, where the ratio is the baseline's time over Orvane's, when it
+  # fell by as much.
+  local last=${last_ratio["$label|$blabel"]:-} earlier="—" worse=""
+  if [[ -n $last ]]; then
+    earlier=$last
+    worse=$(awk -v now="$rmed" -v last="$last" -v kind="$kind" -v limit="$worse_limit" 'BEGIN {
+      if (now + 0 <= 0 || last + 0 <= 0) exit
+      grown = kind == "rate" ? last / now : now / last
+      if (grown > limit) printf "%.0f", (grown - 1) * 100 }')
+  fi
+  if [[ -n $worse ]]; then
+    earlier="$last, now **$worse % worse**"
+    worse_rows+=("| $label | $blabel | $last | $rmed | $worse % |")
+    worse_lines+=("$(printf '%-40s against %-32s  ratio %s, last report %s: %s %% worse' \
+      "$label" "$blabel" "$rmed" "$last" "$worse")")
+  fi
+  rows+=("| $label | ${ofmt[0]} | ${ofmt[1]} | $blabel | ${ofmt[2]} | ${ofmt[3]} | $rmin | **$rmed** | $op $target | $met | $earlier | $n+$m |")
   local verdict="$op $target: $met"
   [[ -n $op ]] || verdict="no target"
   summary_lines+=("$(printf '%-40s Orvane %8s / %-8s  %-32s %8s / %-8s  ratio %s / %s  (%s)' \
@@ -543,23 +630,28 @@ row() {
 }
 
 big_bytes=$(summary_of "$big" data_bytes)
-row "scan, $files files (s)" scan.main.orvane '`find -type f`' scan.main.find "<=" 1.25
+# The targets are the best the code has shown, never looser: the scan is held to `find`, which
+# makes the same getdents64 calls and is its floor (about even in the report on ed635d3: 1.00
+# and 0.97); every other target is the best median ratio in the reports measured with this
+# benchmark's present steps (those of 78cac0d, 90546f0 and ac13e42), except the move onto exFAT,
+# whose target stays below what it has shown (limits.md says what holds it back).
+row "scan, $files files (s)" scan.main.orvane '`find -type f`' scan.main.find "<=" 1.0
 if ((scan_big)); then
-  row "scan, $scan_big files (s)" scan.big.orvane '`find -type f`' scan.big.find "<=" 1.25
+  row "scan, $scan_big files (s)" scan.big.orvane '`find -type f`' scan.big.find "<=" 1.0
 fi
 row "copy run, $files files (s)" copy.orvane 'batched `cp -t`' copy.cp "<=" 1.0
 row "copy run, $files files (s)" copy.orvane 'batched `cp --preserve=mode,timestamps -t`' copy.cpkeep "" ""
 row "copy run, $files files, 90 % sharing names (s)" same.orvane 'Orvane, unique names' same.unique "" ""
-row "copy run, $fail_files files, all failing (s)" fail.orvane 'Orvane, all sorted' fail.sorted "<=" 1.05
-row "copy run, $big_count × $big_mib MiB (MB/s)" big.orvane '`cp -t`' big.cp ">=" 0.9 rate "$big_bytes"
+row "copy run, $fail_files files, all failing (s)" fail.orvane 'Orvane, all sorted' fail.sorted "<=" 0.40
+row "copy run, $big_count × $big_mib MiB (MB/s)" big.orvane '`cp -t`' big.cp ">=" 1.28 rate "$big_bytes"
 row "copy run, $big_count × $big_mib MiB (MB/s)" big.orvane '`cp --preserve=mode,timestamps -t`' big.cpkeep "" "" rate "$big_bytes"
-row "move run, one file system (s)" move.orvane 'batched `mv -t`' move.mv "<=" 1.1
+row "move run, one file system (s)" move.orvane 'batched `mv -t`' move.mv "<=" 0.66
 row "move run, tmpfs to disk (s)" cross.orvane 'batched `mv -t`' cross.mv "" ""
-row "move run, tmpfs to disk (s)" cross.orvane 'batched `mv -t`, then `sync -f`' cross.mvsync "<=" 1.2
-row "list memory, $memory_items items (MiB)" memory.orvane 'bytes of the paths' memory.paths "<=" 1.5 memory
+row "move run, tmpfs to disk (s)" cross.orvane 'batched `mv -t`, then `sync -f`' cross.mvsync "<=" 0.82
+row "list memory, $memory_items items (MiB)" memory.orvane 'bytes of the paths' memory.paths "<=" 1.23 memory
 if [[ -z $exfat_why ]]; then
   row "copy run onto exFAT (FUSE), $exfat_files files (s)" excopy.orvane 'batched `cp -t`' excopy.cp "" ""
-  row "copy run onto exFAT (FUSE), $exfat_files files (s)" excopy.orvane 'batched `cp --preserve=mode,timestamps -t`' excopy.cpkeep "<=" 1.25
+  row "copy run onto exFAT (FUSE), $exfat_files files (s)" excopy.orvane 'batched `cp --preserve=mode,timestamps -t`' excopy.cpkeep "<=" 1.13
   row "move run disk to exFAT (FUSE) (s)" exmove.orvane 'batched `mv -t`' exmove.mv "<=" 1.5
   row "move run disk to exFAT (FUSE) (s)" exmove.orvane 'batched `mv -t`, then `sync -f`' exmove.mvsync "" ""
 fi
@@ -567,6 +659,15 @@ fi
 echo
 echo "Orvane min / median against the baseline's min / median (ratio: min / median)"
 printf '%s\n' "${summary_lines[@]}"
+echo
+if ((${#last_ratio[@]} == 0)); then
+  echo "Not compared with the last report (made by \`${last_command:-nothing}\`, this run by \`$command\`)"
+elif ((${#worse_lines[@]} == 0)); then
+  echo "Against the last report (Orvane $last_orvane): no median ratio is more than $worse_percent % worse"
+else
+  echo "Against the last report (Orvane $last_orvane): ${#worse_lines[@]} median ratios more than $worse_percent % worse"
+  printf '%s\n' "${worse_lines[@]}"
+fi
 
 # --- docs ---------------------------------------------------------------------------------------
 
@@ -581,9 +682,6 @@ build_type=$(sed -n 's/^CMAKE_BUILD_TYPE:STRING=//p' "$build/CMakeCache.txt" 2> 
 compiler=$(sed -n 's/^CMAKE_CXX_COMPILER:FILEPATH=//p' "$build/CMakeCache.txt" 2> /dev/null)
 qt_version=$(dpkg-query -W -f='${Version}' libqt6core6 2> /dev/null || echo "?")
 elapsed=$(calc %.0f "$EPOCHREALTIME - $started")
-command="bash bench/run.sh"
-((ci)) && command+=" --ci"
-((ci)) || [[ $files == 100000 ]] || command+=" $files"
 
 mkdir -p "$(dirname "$out")"
 {
@@ -595,14 +693,35 @@ mkdir -p "$(dirname "$out")"
   echo "from that one invocation. The ratio is Orvane over the baseline (for MB/s, the baseline's"
   echo "time over Orvane's); a target is judged on the median ratio. No test checks any of this."
   echo
-  echo "| Measure | Orvane min | Orvane median | Baseline | min | median | ratio (min) | ratio (median) | target | | runs |"
-  echo "| --- | ---: | ---: | --- | ---: | ---: | ---: | ---: | --- | --- | --- |"
+  echo "| Measure | Orvane min | Orvane median | Baseline | min | median | ratio (min) | ratio (median) | target | | last report | runs |"
+  echo "| --- | ---: | ---: | --- | ---: | ---: | ---: | ---: | --- | --- | --- | --- |"
   printf '%s\n' "${rows[@]}"
   echo
   echo "For MB/s the \"min\" columns hold the fastest run. The memory is the peak resident size while"
   echo "the list box fills and shows its rows, less the resident size of the idle window, against"
   echo "the bytes of the listed paths ($(summary_of "$memory_tree" files) files, each path with the"
   echo "$(( ${#memory_tree} + 1 ))-byte prefix \`$memory_tree/\`). Runs: repetitions of Orvane + of the baseline."
+  echo
+  echo "## Against the last report"
+  echo
+  if ((${#last_ratio[@]} == 0)); then
+    echo "Not compared: the last report ($last_name) was made by \`${last_command:-nothing}\`,"
+    echo "this report by \`$command\`, whose figures are not the same measures."
+  else
+    echo "Each median ratio against the same one in the last report ($last_name: Orvane"
+    echo "$last_orvane, $last_date), in the column \"last report\". A ratio more than $worse_percent % worse"
+    echo "than there (for MB/s: that much lower, Orvane's time against the baseline's that much longer)"
+    echo "is marked. Nothing fails on it: the machine's load alone moves some figures by about as"
+    echo "much, so it is for whoever commits this report to look into before they do."
+    echo
+    if ((${#worse_rows[@]} == 0)); then
+      echo "No median ratio is more than $worse_percent % worse than in the last report."
+    else
+      echo "| Measure | Baseline | last report | now | worse by |"
+      echo "| --- | --- | ---: | ---: | ---: |"
+      printf '%s\n' "${worse_rows[@]}"
+    fi
+  fi
   echo
   echo "## What was measured"
   echo
@@ -636,7 +755,7 @@ mkdir -p "$(dirname "$out")"
   echo "  against the same run into an empty destination, where every file is sorted."
   echo "- **Move run**: the same with the check box ticked and \`mv -t\`, each on a fresh copy of the"
   echo "  tree (\`cp -a\`, untimed): on one file system, and from tmpfs to the disk, where Orvane"
-  echo "  copies, flushes the target file system (\`syncfs\`, once every 16,384 files or 2 GiB) and"
+  echo "  copies, flushes the target file system (\`syncfs\`, once every $batch_files files or $batch_bytes) and"
   echo "  only then removes the sources, while \`mv\` removes each source right after its copy and"
   echo "  flushes nothing; \`mv -t\` followed by one \`sync -f\` shows how much of the difference the"
   echo "  flushing is."
@@ -647,7 +766,7 @@ mkdir -p "$(dirname "$out")"
     echo "  ($(calc %.0f "$(summary_of "$ex_tree" data_bytes) / 1048576") MiB), against batched \`cp -t\`, \`cp --preserve=mode,timestamps -t\` and \`mv -t\`; $exfat_reps repetitions. The"
     echo "  destinations are compared by names (without case: exFAT ignores it) and sizes once."
     echo "  The move copies across file systems: Orvane flushes each copy (\`fsync\` through the"
-    echo "  descriptor it wrote the copy with, after its batch of up to 256 copies: a \`syncfs\` does"
+    echo "  descriptor it wrote the copy with, after its batch of up to $batch_open_copies copies: a \`syncfs\` does"
     echo "  not reach what a FUSE driver writes) before it removes its source, so \`mv -t\` then"
     echo "  \`sync -f\` is shown too."
   else
@@ -677,7 +796,8 @@ mkdir -p "$(dirname "$out")"
   echo "- Build $build_type, $("$compiler" --version 2> /dev/null | head -1); Qt $qt_version;"
   echo "  $(cp --version | head -1), $(find --version | head -1)"
   echo
-  cat "$here/limits.md"
+  sed -e "s/{batch_files}/$batch_files/g" -e "s/{batch_bytes}/$batch_bytes/g" \
+    -e "s/{batch_open_copies}/$batch_open_copies/g" "$here/limits.md"
 } > "$out"
 echo
 echo "Written to $out"

@@ -208,22 +208,18 @@ std::size_t LinuxFileSystem::extension_start(const std::string& item) {
 }
 
 std::unique_ptr<FolderListing> LinuxFileSystem::open_listing(const std::string& folder,
-                                                            Reason& why) {
+                                                             Reason& why) {
   if (folder.empty()) {
     why = errno_reason::at_source(ENOENT);
     return nullptr;
   }
-  const int fd = ::open(folder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC | O_NONBLOCK);
-  if (fd < 0) {
+  // opendir opens the folder close-on-exec and checks it with one fstat; opening it first and
+  // handing the descriptor to fdopendir costs two fcntl calls more per folder.
+  DIR* dir = ::opendir(folder.c_str());
+  if (!dir) {
     const int e = errno;
     why = (e == EACCES || e == EPERM) && kept_by_system(folder) ? Reason{Why::kKeptBySystem, e}
-                                                                 : errno_reason::at_source(e);
-    return nullptr;
-  }
-  DIR* dir = ::fdopendir(fd);
-  if (!dir) {
-    why = errno_reason::at_source(errno);
-    ::close(fd);
+                                                                : errno_reason::at_source(e);
     return nullptr;
   }
   return std::make_unique<LinuxListing>(*this, dir, child(folder, ""));

@@ -25,6 +25,8 @@ packages=(
   cmark-gfm
   # The tests on real file systems: images made, mounted on loop devices or through FUSE.
   mount e2fsprogs btrfs-progs xfsprogs dosfstools fusefat exfatprogs exfat-fuse ntfs-3g fuse3
+  # What the notes on the benchmarks (bench/limits.md) are measured with.
+  linux-perf strace
 )
 missing=()
 for p in "${packages[@]}"; do

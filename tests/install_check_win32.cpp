@@ -18,7 +18,7 @@
 #include <cstdio>
 #include <string>
 
-#include "window/win32/main_window_win32.h"
+#include "window/win32/main_window.h"
 
 namespace {
 
@@ -162,8 +162,8 @@ bool read_shortcut(const std::wstring& path, Shortcut& out) {
 // The program's main window in the given process, once its controls exist (the list box is made
 // last but one, after the window itself).
 HWND find_list_box(DWORD process) {
-  for (HWND w = ::FindWindowW(orvane::Win32Window::kWindowClass, nullptr); w;
-       w = ::FindWindowExW(nullptr, w, orvane::Win32Window::kWindowClass, nullptr)) {
+  for (HWND w = ::FindWindowW(orvane::启动窗口::kWindowClass, nullptr); w;
+       w = ::FindWindowExW(nullptr, w, orvane::启动窗口::kWindowClass, nullptr)) {
     DWORD owner = 0;
     ::GetWindowThreadProcessId(w, &owner);
     if (owner == process) return ::FindWindowExW(w, nullptr, L"LISTBOX", nullptr);

@@ -2,6 +2,10 @@
 // whole workflow through its buttons.
 #include <gtest/gtest.h>
 
+#if defined(__x86_64__) || defined(__i386__)
+#include <cpuid.h>
+#endif
+
 #include <QAbstractItemView>
 #include <QAccessible>
 #include <QAccessibleValueInterface>
@@ -9,6 +13,7 @@
 #include <QCheckBox>
 #include <QCloseEvent>
 #include <QDesktopServices>
+#include <QImage>
 #include <QLibraryInfo>
 #include <QMouseEvent>
 #include <QProgressBar>
@@ -18,6 +23,7 @@
 #include <QTranslator>
 #include <QUrl>
 #include <chrono>
+#include <optional>
 #include <set>
 #include <thread>
 
@@ -454,6 +460,63 @@ TEST_F(QtWindow, KeepAliveActsAtMostOncePerIntervalAndFiresNoTimer) {
   EXPECT_FALSE(timer_fired);
   // The timer was due all along: it fires once control is back in the event loop.
   EXPECT_TRUE(QTest::qWaitFor([&] { return timer_fired; }));
+}
+
+// Whether the upper halves of the AVX registers are in use (XGETBV with ECX 1, bit 2); nothing
+// where the processor cannot say.
+std::optional<bool> upper_vector_state_in_use() {
+#if defined(__x86_64__) || defined(__i386__)
+  unsigned a = 0, b = 0, c = 0, d = 0;
+  if (!__builtin_cpu_supports("avx") || !__get_cpuid_count(0xD, 1, &a, &b, &c, &d) ||
+      (a & (1u << 2)) == 0)
+    return std::nullopt;
+  unsigned low = 0, high = 0;
+  __asm__ volatile("xgetbv" : "=a"(low), "=d"(high) : "c"(1));
+  return (low & (1u << 2)) != 0;
+#else
+  return std::nullopt;
+#endif
+}
+
+// Qt's raster painting can return with the upper halves of the AVX registers in use (Qt 6.4's
+// solid fill does), and every SSE instruction run after that pays for it: a repaint in the middle
+// of the scan made the scan of 1,000,000 files 20 % slower. Whenever the window gives the thread
+// back to a handler, they are clear: when the handler starts, after a keep-alive pass, and after
+// the progress bar has painted itself.
+TEST_F(QtWindow, HandlersGetTheThreadBackWithTheUpperVectorStateClear) {
+  const auto dirty = [] {
+    QImage image(64, 64, QImage::Format_ARGB32_Premultiplied);
+    image.fill(Qt::white);
+    return upper_vector_state_in_use();
+  };
+  const std::optional<bool> filled = dirty();
+  if (!filled) GTEST_SKIP() << "the processor does not say whether the upper halves are in use";
+  if (!*filled) GTEST_SKIP() << "Qt's solid fill leaves the upper halves clear here";
+
+  std::optional<bool> in_handler;
+  window.replace_dialogs(
+      [&](const std::string&) {
+        in_handler = upper_vector_state_in_use();
+        return std::string();
+      },
+      [](const std::string&, const std::string&) {});
+  dirty();
+  click(原始目录按钮);
+  ASSERT_TRUE(in_handler.has_value()) << "the folder browser was not asked";
+  EXPECT_FALSE(*in_handler) << "the handler started with the upper halves in use";
+
+  // The first keep-alive call of this window acts at once.
+  dirty();
+  window.keep_alive();
+  EXPECT_FALSE(*upper_vector_state_in_use()) << "after a keep-alive pass";
+
+  auto* bar = static_cast<BlockProgressBar*>(window.widget(进度条1));
+  window.set_maximum(进度条1, 10);
+  const int before = bar->filled_width();
+  dirty();
+  window.set_position(进度条1, 10);
+  ASSERT_NE(bar->filled_width(), before) << "the step did not change the bar";
+  EXPECT_FALSE(*upper_vector_state_in_use()) << "after the progress bar painted itself";
 }
 
 TEST_F(QtWindow, ChooseExtractAndReadTheListBack) {

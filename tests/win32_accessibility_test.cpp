@@ -26,7 +26,7 @@
 #include "window/contract/contrast.h"
 #include "window/contract/texts.h"
 #include "window/win32/label_control.h"
-#include "window/win32/main_window_win32.h"
+#include "window/win32/main_window.h"
 
 namespace orvane {
 namespace {
@@ -85,7 +85,7 @@ struct Accessible {
 struct Win32Accessibility : ::testing::Test {
   ComScope com;
   Win32FileSystem fs;
-  Win32Window window{::GetModuleHandleA(nullptr), fs};
+  启动窗口 window{::GetModuleHandleA(nullptr), fs};
   testing::DialogDoubles dialogs;
 
   void SetUp() override {
@@ -238,7 +238,7 @@ TEST(Win32ProgressTold, ARunTellsItsProgressSeldomAndEndsFull) {
     fake.folder("C:", false);
     fake.folder("C:\\src");
     fake.folder("C:\\dst");
-    Win32Window window(::GetModuleHandleA(nullptr), fake);
+    启动窗口 window(::GetModuleHandleA(nullptr), fake);
     ASSERT_NE(window.window(), nullptr);
     testing::DialogDoubles dialogs;
     dialogs.install(window);
@@ -265,7 +265,7 @@ TEST(Win32ProgressTold, ARunTellsItsProgressSeldomAndEndsFull) {
     const ULONGLONG start = ::GetTickCount64();
     ::SendMessageW(window.control(开始分类按钮), BM_CLICK, 0, 0);
     const auto intervals =
-        static_cast<int>((::GetTickCount64() - start) / Win32Window::kProgressTellInterval);
+        static_cast<int>((::GetTickCount64() - start) / 启动窗口::kProgressTellInterval);
     pump();
     const int told = changes.stop() - 1;
     ASSERT_EQ(dialogs.messages, std::vector<std::string>{std::string(kMessageDone)});
@@ -474,7 +474,7 @@ TEST_F(Win32Accessibility, LabelsReadInTheLightAndInABlackHighContrastScheme) {
 TEST(Win32FocusComesHome, AfterEachDialogHoweverItWasClosed) {
   ComScope com;
   Win32FileSystem fs;
-  Win32Window window(::GetModuleHandleA(nullptr), fs);
+  启动窗口 window(::GetModuleHandleA(nullptr), fs);
   ASSERT_NE(window.window(), nullptr);
   window.show();
   ::SetForegroundWindow(window.window());

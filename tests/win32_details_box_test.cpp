@@ -20,7 +20,7 @@
 #include "testing/support_win32.h"
 #include "window/contract/texts.h"
 #include "window/win32/details_box.h"
-#include "window/win32/main_window_win32.h"
+#include "window/win32/main_window.h"
 
 namespace orvane {
 namespace {
@@ -97,7 +97,7 @@ ClosingMessage closing_message_for(int files) {
 
 struct Win32DetailsBox : ::testing::Test {
   Win32FileSystem fs;
-  Win32Window window{::GetModuleHandleA(nullptr), fs};
+  启动窗口 window{::GetModuleHandleA(nullptr), fs};
   const DWORD thread = ::GetCurrentThreadId();
 
   void SetUp() override {

@@ -9,7 +9,7 @@
 
 #include "platform/file_system_win32.h"
 #include "testing/support_win32.h"
-#include "window/win32/main_window_win32.h"
+#include "window/win32/main_window.h"
 
 namespace orvane {
 namespace {
@@ -36,12 +36,12 @@ LONG font_height(HFONT font) {
   return description.lfHeight;
 }
 
-LRESULT list_item_height(const Win32Window& w) {
+LRESULT list_item_height(const 启动窗口& w) {
   return ::SendMessageW(w.control(列表框1), LB_GETITEMHEIGHT, 0, 0);
 }
 
 // The window's font's default list item height, one pixel at 96 DPI added.
-LONG expected_item_height(const Win32Window& w, int dpi) {
+LONG expected_item_height(const 启动窗口& w, int dpi) {
   HDC dc = ::GetDC(nullptr);
   HGDIOBJ old = ::SelectObject(dc, w.font());
   TEXTMETRICW metrics{};
@@ -52,7 +52,7 @@ LONG expected_item_height(const Win32Window& w, int dpi) {
 }
 
 // Every control's rectangle is the table's, each value scaled with MulDiv(v, dpi, 96).
-void expect_controls_at(const Win32Window& w, int dpi) {
+void expect_controls_at(const 启动窗口& w, int dpi) {
   for (const ControlSpec& s : kControls) {
     const RECT r = in_client(w.window(), w.control(s.id));
     EXPECT_EQ(r.left, ::MulDiv(s.left, dpi, 96)) << s.name << " at " << dpi;
@@ -68,7 +68,7 @@ void expect_controls_at(const Win32Window& w, int dpi) {
 
 struct Win32Dpi : ::testing::Test {
   Win32FileSystem fs;
-  Win32Window window{::GetModuleHandleA(nullptr), fs};
+  启动窗口 window{::GetModuleHandleA(nullptr), fs};
   void SetUp() override { ASSERT_NE(window.window(), nullptr); }
 };
 

@@ -19,7 +19,7 @@
 #include "testing/code_page_win32.h"
 #include "testing/support_win32.h"
 #include "window/contract/texts.h"
-#include "window/win32/main_window_win32.h"
+#include "window/win32/main_window.h"
 
 namespace orvane {
 namespace {
@@ -59,7 +59,7 @@ TEST(Win32Manifest, TheAnsiCodePageIsTheOneExpectedAndTheControlsAreCommonContro
       << version.dwMajorVersion << "." << version.dwMinorVersion;
   // Only the buttons of Common Controls 6 know their ideal size.
   Win32FileSystem fs;
-  Win32Window window(::GetModuleHandleA(nullptr), fs);
+  启动窗口 window(::GetModuleHandleA(nullptr), fs);
   SIZE ideal{};
   EXPECT_TRUE(::SendMessageW(window.control(原始目录按钮), BCM_GETIDEALSIZE, 0,
                              reinterpret_cast<LPARAM>(&ideal)));
@@ -131,7 +131,7 @@ bool holds(const std::vector<std::wstring>& texts, const std::wstring& part) {
 // the box is open; details, where given, collapsed under the message at first.
 TEST(Win32MessageBox, TheMessageWithItsDetailsCollapsedAndTheProgramDisabled) {
   Win32FileSystem fs;
-  Win32Window window(::GetModuleHandleA(nullptr), fs);
+  启动窗口 window(::GetModuleHandleA(nullptr), fs);
   window.show();
   pump();  // a WM_QUIT left by an earlier window would end the box's loop at once
   const std::string message = std::string(kMessageDone) + " café 한국어";
@@ -199,7 +199,7 @@ TEST(Win32KeepAlive, ALongRunStaysAliveAndTakesNoInputBeforeItEnds) {
   for (int i = 0; i < kFiles; ++i)
     ASSERT_TRUE(testing::write_file(src / ("f" + std::to_string(i) + ".txt"), "x"));
   SlowFileSystem fs;
-  Win32Window window(::GetModuleHandleA(nullptr), fs);
+  启动窗口 window(::GetModuleHandleA(nullptr), fs);
   window.show();
   std::atomic<bool> running{false};
   std::vector<std::string> picks_during, picks_after;

@@ -20,7 +20,7 @@
 #include "testing/qt/dialog_doubles.h"
 #include "testing/support_win32.h"
 #include "window/contract/texts.h"
-#include "window/win32/main_window_win32.h"
+#include "window/win32/main_window.h"
 
 namespace orvane {
 namespace {
@@ -28,7 +28,7 @@ namespace {
 using enum 控件;
 using testing::window_text;
 
-void pump(Win32Window& w) {
+void pump(启动窗口& w) {
   MSG msg;
   while (::PeekMessageW(&msg, nullptr, 0, 0, PM_REMOVE)) {
     if (w.pretranslate(msg)) continue;
@@ -61,7 +61,7 @@ std::vector<std::uint32_t> painted(int width, int height, const std::function<vo
 
 struct Win32WindowTest : ::testing::Test {
   Win32FileSystem fs;
-  Win32Window window{::GetModuleHandleA(nullptr), fs};
+  启动窗口 window{::GetModuleHandleA(nullptr), fs};
   testing::DialogDoubles dialogs;
   std::vector<std::string>& picks = dialogs.picks;
   std::vector<std::string>& messages = dialogs.messages;
@@ -260,7 +260,7 @@ TEST_F(Win32WindowTest, TheProgressBarShowsAPositionAtOnce) {
     return static_cast<double>(changed) / static_cast<double>(row.size());
   };
   // A new position is shown once the last one has been shown long enough.
-  const auto after_a_while = [] { ::Sleep(Win32Window::kProgressTellInterval + 50); };
+  const auto after_a_while = [] { ::Sleep(启动窗口::kProgressTellInterval + 50); };
   after_a_while();
   window.set_position(进度条1, 50);
   const double half = filled_share();
@@ -427,7 +427,7 @@ TEST_F(Win32WindowTest, AFolderThatCannotBeReadIsNamedAndItsFilesLeftAlone) {
 
 TEST(Win32Browser, TheRealFolderBrowserOpensAndCancelCountsAsNoChoice) {
   Win32FileSystem fs;
-  Win32Window window(::GetModuleHandleA(nullptr), fs);
+  启动窗口 window(::GetModuleHandleA(nullptr), fs);
   window.show();
   pump(window);  // a WM_QUIT left by an earlier window would end the browser's loop at once
   window.set_caption(标签1, "D:\\before");
@@ -499,7 +499,7 @@ TEST(Win32Browser, APickedFolderComesBackWholeHoweverManyBytesItsPathTakes) {
   ASSERT_GT(utf8_from(folder).size(), static_cast<std::size_t>(MAX_PATH));
 
   Win32FileSystem fs;
-  Win32Window window(::GetModuleHandleA(nullptr), fs);
+  启动窗口 window(::GetModuleHandleA(nullptr), fs);
   window.show();
   pump(window);  // a WM_QUIT left by an earlier window would end the browser's loop at once
   std::atomic<bool> picked{false};
@@ -542,8 +542,8 @@ TEST(Win32Program, TheRealProgramShowsItsTextsExactlyAndEscClosesIt) {
   HWND list = nullptr;
   for (int i = 0; i < 200 && !list; ++i) {
     ::Sleep(50);
-    for (HWND w = ::FindWindowW(Win32Window::kWindowClass, nullptr); w && !list;
-         w = ::FindWindowExW(nullptr, w, Win32Window::kWindowClass, nullptr)) {
+    for (HWND w = ::FindWindowW(启动窗口::kWindowClass, nullptr); w && !list;
+         w = ::FindWindowExW(nullptr, w, 启动窗口::kWindowClass, nullptr)) {
       DWORD pid = 0;
       ::GetWindowThreadProcessId(w, &pid);
       if (pid == pi.dwProcessId) list = ::FindWindowExW(w, nullptr, L"LISTBOX", nullptr);

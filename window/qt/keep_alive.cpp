@@ -8,6 +8,7 @@
 #include <QWidget>
 #include <QWindow>
 
+#include "window/qt/vector_state.h"
 #include "window/qt/x11_atoms.h"
 
 namespace orvane {
@@ -29,6 +30,8 @@ void KeepAlive::run_handler(const std::function<void()>& handler) {
   // handler's state stays as it is.
   if (in_handler_) return handler();
   in_handler_ = true;
+  // The click was preceded by painting (the button's pressed look, at least).
+  clear_upper_vector_state();
   handler();
   in_handler_ = false;
   holding_close_ = false;
@@ -62,6 +65,8 @@ void KeepAlive::tick() {
   holding_close_ = in_handler_;
   QCoreApplication::processEvents(QEventLoop::ExcludeUserInputEvents |
                                   QEventLoop::X11ExcludeTimers);
+  // The pass may have repainted the windows; the handler's own code runs on after it.
+  clear_upper_vector_state();
 }
 
 // On X11 the close request is held below before it reaches Qt; on Wayland it arrives as a close

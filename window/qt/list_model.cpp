@@ -63,6 +63,11 @@ void ByteListModel::publish() {
   endInsertRows();
 }
 
+QModelIndex ByteListModel::index(int row, int column, const QModelIndex& parent) const {
+  if (row < 0 || row >= published_ || column != 0 || parent.isValid()) return {};
+  return createIndex(row, column);
+}
+
 int ByteListModel::rowCount(const QModelIndex& parent) const {
   return parent.isValid() ? 0 : published_;
 }

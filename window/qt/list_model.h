@@ -25,6 +25,11 @@ class ByteListModel final : public QAbstractListModel {
   // Tells the view of every row appended so far.
   void publish();
 
+  // The view asks for the index of every row each time it lays the rows out (a million calls
+  // after a scan); this answers without the base class's virtual calls of rowCount and
+  // columnCount.
+  QModelIndex index(int row, int column = 0,
+                    const QModelIndex& parent = QModelIndex()) const override;
   int rowCount(const QModelIndex& parent = QModelIndex()) const override;
   QVariant data(const QModelIndex& index, int role) const override;
 

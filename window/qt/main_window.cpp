@@ -40,6 +40,7 @@
 #include "window/qt/list_model.h"
 #include "window/qt/outer_size.h"
 #include "window/qt/x11_atoms.h"
+#include "window/qt/vector_state.h"
 #include "window/qt/window_font.h"
 
 namespace orvane {
@@ -374,6 +375,7 @@ void 启动窗口::set_position(控件 id, int position) {
   // Painted now, as the handler keeps the thread busy; but only when the filled part changes, so
   // that a run over many small files does not spend its time drawing the same bar.
   bar->show_value(high > low ? progress_.shown() : low);
+  clear_upper_vector_state();
 }
 
 int 启动窗口::position(控件) const {

@@ -1,4 +1,4 @@
-#include "window/win32/main_window_win32.h"
+#include "window/win32/main_window.h"
 
 #include <commctrl.h>
 #include <oleacc.h>
@@ -104,13 +104,13 @@ std::wstring texts_of_the_controls() {
 
 }  // namespace
 
-Win32Window::Win32Window(HINSTANCE instance, FileSystem& fs) : instance_(instance), fs_(fs) {
+启动窗口::启动窗口(HINSTANCE instance, FileSystem& fs) : instance_(instance), fs_(fs) {
   INITCOMMONCONTROLSEX icc{sizeof(icc), ICC_PROGRESS_CLASS | ICC_STANDARD_CLASSES};
   ::InitCommonControlsEx(&icc);
 
   WNDCLASSEXW main{};
   main.cbSize = sizeof(main);
-  main.lpfnWndProc = &Win32Window::window_proc;
+  main.lpfnWndProc = &启动窗口::window_proc;
   main.hInstance = instance;
   main.hCursor = arrow_cursor();
   main.hbrBackground = reinterpret_cast<HBRUSH>(COLOR_BTNFACE + 1);
@@ -154,11 +154,11 @@ Win32Window::Win32Window(HINSTANCE instance, FileSystem& fs) : instance_(instanc
   create_controls();
 }
 
-Win32Window::~Win32Window() {
+启动窗口::~启动窗口() {
   if (window_ && ::IsWindow(window_)) ::DestroyWindow(window_);
 }
 
-void Win32Window::create_controls() {
+void 启动窗口::create_controls() {
   for (const ControlSpec& s : kControls) {
     const std::string text(s.text);
     const int id = kFirstControlId + static_cast<int>(s.id);
@@ -187,7 +187,7 @@ void Win32Window::create_controls() {
 
 // The window's font on one control; a list box's items are then one pixel (at 96 DPI) taller
 // than the font's default item height.
-void Win32Window::set_control_font(HWND c, const ControlSpec& s) {
+void 启动窗口::set_control_font(HWND c, const ControlSpec& s) {
   ::SendMessageW(c, WM_SETFONT, reinterpret_cast<WPARAM>(font_.get()), TRUE);
   if (s.kind == 控件类型::list_box) {
     const LRESULT height = ::SendMessageW(c, LB_GETITEMHEIGHT, 0, 0);
@@ -196,7 +196,7 @@ void Win32Window::set_control_font(HWND c, const ControlSpec& s) {
 }
 
 // Every control at its place and with its font for `dpi`; the font it replaces goes last.
-void Win32Window::lay_out(int dpi) {
+void 启动窗口::lay_out(int dpi) {
   dpi_ = dpi;
   WindowFont old = std::exchange(font_, WindowFont::choose(dpi_, texts_of_the_controls()));
   ::SendMessageW(window_, WM_SETFONT, reinterpret_cast<WPARAM>(font_.get()), FALSE);
@@ -209,12 +209,12 @@ void Win32Window::lay_out(int dpi) {
   ::InvalidateRect(window_, nullptr, TRUE);
 }
 
-void Win32Window::show() {
+void 启动窗口::show() {
   ::ShowWindow(window_, SW_SHOW);
   ::UpdateWindow(window_);
 }
 
-int Win32Window::run() {
+int 启动窗口::run() {
   MSG msg;
   while (::GetMessageW(&msg, nullptr, 0, 0) > 0) {
     if (pretranslate(msg)) continue;
@@ -224,7 +224,7 @@ int Win32Window::run() {
   return 0;
 }
 
-bool Win32Window::pretranslate(const MSG& msg) {
+bool 启动窗口::pretranslate(const MSG& msg) {
   if (msg.message != WM_KEYDOWN || !window_) return false;
   if (msg.hwnd != window_ && !::IsChild(window_, msg.hwnd)) return false;
   const bool shift = ::GetKeyState(VK_SHIFT) < 0;
@@ -246,11 +246,11 @@ bool Win32Window::pretranslate(const MSG& msg) {
   }
 }
 
-bool Win32Window::eligible(控件 c) const {
+bool 启动窗口::eligible(控件 c) const {
   return ::IsWindowVisible(control(c)) && ::IsWindowEnabled(control(c));
 }
 
-void Win32Window::move_focus(bool forward) {
+void 启动窗口::move_focus(bool forward) {
   std::optional<控件> current;
   const HWND focus = ::GetFocus();
   for (const ControlSpec& s : kControls)
@@ -259,7 +259,7 @@ void Win32Window::move_focus(bool forward) {
   if (next) ::SetFocus(control(*next));
 }
 
-void Win32Window::focus_first() {
+void 启动窗口::focus_first() {
   if (last_focus_ && ::IsWindow(last_focus_) && ::IsWindowEnabled(last_focus_)) {
     ::SetFocus(last_focus_);
     return;
@@ -268,18 +268,18 @@ void Win32Window::focus_first() {
   if (first) ::SetFocus(control(*first));
 }
 
-LRESULT CALLBACK Win32Window::window_proc(HWND h, UINT m, WPARAM wp, LPARAM lp) {
+LRESULT CALLBACK 启动窗口::window_proc(HWND h, UINT m, WPARAM wp, LPARAM lp) {
   if (m == WM_NCCREATE) {
-    auto* self = static_cast<Win32Window*>(reinterpret_cast<CREATESTRUCTW*>(lp)->lpCreateParams);
+    auto* self = static_cast<启动窗口*>(reinterpret_cast<CREATESTRUCTW*>(lp)->lpCreateParams);
     ::SetWindowLongPtrW(h, GWLP_USERDATA, reinterpret_cast<LONG_PTR>(self));
     self->window_ = h;
   }
-  auto* self = reinterpret_cast<Win32Window*>(::GetWindowLongPtrW(h, GWLP_USERDATA));
+  auto* self = reinterpret_cast<启动窗口*>(::GetWindowLongPtrW(h, GWLP_USERDATA));
   if (!self) return ::DefWindowProcW(h, m, wp, lp);
   return self->handle(m, wp, lp);
 }
 
-LRESULT Win32Window::handle(UINT message, WPARAM wp, LPARAM lp) {
+LRESULT 启动窗口::handle(UINT message, WPARAM wp, LPARAM lp) {
   switch (message) {
     case WM_COMMAND:
       if (HIWORD(wp) == BN_CLICKED) {
@@ -336,7 +336,7 @@ LRESULT Win32Window::handle(UINT message, WPARAM wp, LPARAM lp) {
 
 // The common controls take the system's colours anew only when told (a top-level window alone
 // is sent WM_SYSCOLORCHANGE); the labels read them at every paint.
-void Win32Window::follow_system_colours() {
+void 启动窗口::follow_system_colours() {
   for (const HWND c : controls_) ::SendMessageW(c, WM_SYSCOLORCHANGE, 0, 0);
   ::RedrawWindow(window_, nullptr, nullptr,
                  RDW_INVALIDATE | RDW_ERASE | RDW_FRAME | RDW_ALLCHILDREN);
@@ -345,7 +345,7 @@ void Win32Window::follow_system_colours() {
 // Every click goes through on_click, which drops one that arrives while a handler runs (a window
 // that keeps itself alive can be sent one from elsewhere); a close held meanwhile follows the
 // handler's end.
-void Win32Window::click(控件 button) {
+void 启动窗口::click(控件 button) {
   on_click(button, *this, fs_);
   if (!handler_running() && std::exchange(close_asked_, false))
     ::PostMessageW(window_, WM_CLOSE, 0, 0);
@@ -353,36 +353,36 @@ void Win32Window::click(控件 button) {
 
 // --- Control operations ------------------------------------------------------------------------
 
-std::string Win32Window::caption(控件 label) const {
+std::string 启动窗口::caption(控件 label) const {
   return LabelControl::caption(control(label));
 }
 
-void Win32Window::set_caption(控件 label, const std::string& text) {
+void 启动窗口::set_caption(控件 label, const std::string& text) {
   LabelControl::set_caption(control(label), text);
   if (const auto chooser = chooser_of(label)) describe(control(*chooser), text);
 }
 
-void Win32Window::set_disabled(控件 button, int flag) {
+void 启动窗口::set_disabled(控件 button, int flag) {
   ::EnableWindow(control(button), flag == 0 ? TRUE : FALSE);
 }
 
-int Win32Window::ticked(控件 box) const {
+int 启动窗口::ticked(控件 box) const {
   return ::SendMessageW(control(box), BM_GETCHECK, 0, 0) == BST_CHECKED ? 1 : 0;
 }
 
-void Win32Window::set_maximum(控件, int maximum) {
+void 启动窗口::set_maximum(控件, int maximum) {
   progress_.set_maximum(maximum);
   ::SendMessageW(control(控件::进度条1), PBM_SETRANGE, 0,
                  MAKELPARAM(progress_.range_low(), progress_.range_high()));
   apply_progress(true);
 }
 
-void Win32Window::set_position(控件, int position) {
+void 启动窗口::set_position(控件, int position) {
   progress_.set_position(position);
   apply_progress(false);
 }
 
-void Win32Window::apply_progress(bool range_changed) {
+void 启动窗口::apply_progress(bool range_changed) {
   HWND bar = control(控件::进度条1);
   const int shown = progress_.shown();
   const int low = progress_.range_low(), high = progress_.range_high();
@@ -406,30 +406,30 @@ void Win32Window::apply_progress(bool range_changed) {
   ::UpdateWindow(bar);
 }
 
-int Win32Window::position(控件) const {
+int 启动窗口::position(控件) const {
   return progress_.position();
 }
 
-int Win32Window::shown_position() const {
+int 启动窗口::shown_position() const {
   return static_cast<int>(::SendMessageW(control(控件::进度条1), PBM_GETPOS, 0, 0));
 }
 
-void Win32Window::clear(控件 list) {
+void 启动窗口::clear(控件 list) {
   ::SendMessageW(control(list), LB_RESETCONTENT, 0, 0);
 }
 
-int Win32Window::add_item(控件 list, const std::string& text) {
+int 启动窗口::add_item(控件 list, const std::string& text) {
   const std::wstring wide = wide_from_utf8(text);
   const LRESULT r =
       ::SendMessageW(control(list), LB_ADDSTRING, 0, reinterpret_cast<LPARAM>(wide.c_str()));
   return r < 0 ? -1 : static_cast<int>(r);
 }
 
-int Win32Window::item_count(控件 list) const {
+int 启动窗口::item_count(控件 list) const {
   return static_cast<int>(::SendMessageW(control(list), LB_GETCOUNT, 0, 0));
 }
 
-std::string Win32Window::item_text(控件 list, int index) const {
+std::string 启动窗口::item_text(控件 list, int index) const {
   if (index < 0 || index >= item_count(list)) return {};
   const LRESULT length = ::SendMessageW(control(list), LB_GETTEXTLEN, index, 0);
   if (length <= 0) return {};
@@ -440,12 +440,12 @@ std::string Win32Window::item_text(控件 list, int index) const {
   return utf8_from(text);
 }
 
-void Win32Window::replace_dialogs(Browser browser, Messenger messenger) {
+void 启动窗口::replace_dialogs(Browser browser, Messenger messenger) {
   browser_ = std::move(browser);
   messenger_ = std::move(messenger);
 }
 
-void Win32Window::message_box(const std::string& message, const std::string& details) {
+void 启动窗口::message_box(const std::string& message, const std::string& details) {
   if (messenger_) return messenger_(message, details);
   show_message(instance_, message, details);
 }
@@ -453,7 +453,7 @@ void Win32Window::message_box(const std::string& message, const std::string& det
 // The system takes a window whose thread has not looked at its queue for 5 s for hung. A look
 // with PM_NOREMOVE takes nothing from the queue: input waits there until the handler has returned.
 // Messages other threads send are delivered during the look; click() drops a click among them.
-void Win32Window::keep_alive() {
+void 启动窗口::keep_alive() {
   const ULONGLONG now = ::GetTickCount64();
   if (now - last_queue_look_ < kQueueLookInterval) return;
   last_queue_look_ = now;
@@ -461,7 +461,7 @@ void Win32Window::keep_alive() {
   ::PeekMessageW(&msg, nullptr, 0, 0, PM_NOREMOVE);
 }
 
-std::string Win32Window::browse_for_folder(const std::string& prompt) {
+std::string 启动窗口::browse_for_folder(const std::string& prompt) {
   if (browser_) return browser_(prompt);
   return orvane::browse_for_folder(prompt);
 }

@@ -14,7 +14,7 @@
 
 namespace orvane {
 
-class Win32Window final : public ControlOps {
+class 启动窗口 final : public ControlOps {
  public:
   // Unicode classes: every control of the window takes and gives UTF-16.
   static constexpr const wchar_t* kWindowClass = L"OrvaneMainWindow";
@@ -33,10 +33,10 @@ class Win32Window final : public ControlOps {
 
   // Creates the window hidden, with all its controls laid out for the DPI of the primary monitor;
   // null window() when that failed.
-  Win32Window(HINSTANCE instance, FileSystem& fs);
-  Win32Window(const Win32Window&) = delete;
-  Win32Window& operator=(const Win32Window&) = delete;
-  ~Win32Window() override;
+  启动窗口(HINSTANCE instance, FileSystem& fs);
+  启动窗口(const 启动窗口&) = delete;
+  启动窗口& operator=(const 启动窗口&) = delete;
+  ~启动窗口() override;
 
   HWND window() const { return window_; }
   HWND control(控件 id) const { return controls_[static_cast<std::size_t>(id)]; }
