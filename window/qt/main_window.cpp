@@ -39,9 +39,9 @@
 #include "window/qt/label_widget.h"
 #include "window/qt/list_model.h"
 #include "window/qt/outer_size.h"
-#include "window/qt/x11_atoms.h"
 #include "window/qt/vector_state.h"
 #include "window/qt/window_font.h"
+#include "window/qt/x11_atoms.h"
 
 namespace orvane {
 namespace {
