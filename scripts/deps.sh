@@ -16,6 +16,8 @@ packages=(
   fonts-noto-cjk fonts-dejavu-core
   # The window as a screen reader reads it: the accessibility bus and its Python client.
   at-spi2-core python3-pyatspi
+  # A screen reader driving the real window in the tests, and two dark themes it is read in.
+  orca qt6ct gnome-themes-extra
   g++-mingw-w64-x86-64-posix wine wine64 locales
   clang-14 libclang-rt-14-dev clang-format
   dpkg-dev desktop-file-utils appstream nsis lintian

@@ -6,14 +6,15 @@
 #include <cpuid.h>
 #endif
 
+#include <QAbstractItemView>
 #include <QAccessible>
+#include <QAccessibleValueInterface>
 #include <QApplication>
 #include <QCheckBox>
 #include <QCloseEvent>
 #include <QDesktopServices>
 #include <QImage>
 #include <QLibraryInfo>
-#include <QListView>
 #include <QMouseEvent>
 #include <QProgressBar>
 #include <QPushButton>
@@ -23,11 +24,13 @@
 #include <QUrl>
 #include <chrono>
 #include <optional>
+#include <set>
 #include <thread>
 
 #include "platform/file_system.h"
 #include "testing/qt/dialog_doubles.h"
 #include "testing/support_posix.h"
+#include "window/contract/contrast.h"
 #include "window/contract/texts.h"
 #include "window/qt/block_progress_bar.h"
 #include "window/qt/label_widget.h"
@@ -102,7 +105,7 @@ TEST_F(QtWindow, ControlsStandAsTheTableSays) {
         EXPECT_EQ(w->focusPolicy(), Qt::NoFocus) << s.name;
         break;
       case 控件类型::list_box: {
-        auto* view = qobject_cast<QListView*>(w);
+        auto* view = qobject_cast<QAbstractItemView*>(w);
         ASSERT_TRUE(view);
         EXPECT_EQ(view->model()->rowCount(), 0);
         EXPECT_EQ(view->selectionMode(), QAbstractItemView::SingleSelection);
@@ -222,10 +225,10 @@ TEST_F(QtWindow, AssistiveTechnologyReadsEveryControlAndTheChosenFolders) {
            {保存到按钮, "保存到...", QAccessible::Button},
            {开始分类按钮, "立即开始分类", QAccessible::Button},
            {选择框1, spec_of(选择框1).text, QAccessible::CheckBox},
-           {列表框1, kListBoxName, QAccessible::List},
+           {列表框1, kListBoxName, QAccessible::Table},
            {进度条1, kProgressBarName, QAccessible::ProgressBar},
-           {标签1, "", QAccessible::StaticText},
-           {标签2, "", QAccessible::StaticText},
+           {标签1, "原始目录：尚未选择", QAccessible::StaticText},
+           {标签2, "保存到：尚未选择", QAccessible::StaticText},
            {标签3, kCreditLine, QAccessible::Link},
        }) {
     const std::string_view label = spec_of(c.id).name;
@@ -234,16 +237,36 @@ TEST_F(QtWindow, AssistiveTechnologyReadsEveryControlAndTheChosenFolders) {
     EXPECT_EQ(accessible(w(c.id))->role(), c.role) << label;
   }
 
-  // The folder labels read what was chosen, as it stands: "&" included.
+  // The window is a frame named by its title.
+  ASSERT_NE(accessible(&window), nullptr);
+  EXPECT_EQ(accessible(&window)->role(), QAccessible::Window);
+  EXPECT_EQ(accessible(&window)->text(QAccessible::Name).toStdString(), kWindowCaption);
+
+  // The folder labels read what they hold and what was chosen, as it stands: "&" included; each
+  // chooser button carries its folder in its description. The list's description counts what was
+  // listed.
+  const auto description = [&](控件 c) {
+    return accessible(w(c))->text(QAccessible::Description).toStdString();
+  };
+  EXPECT_EQ(description(原始目录按钮), "");
   testing::TempDir src, dst;
   testing::make_dirs(src / "照片 & 文档");
   testing::write_file(src / "照片 & 文档/a.txt", "a");
-  picks = {src / "照片 & 文档", dst.path()};
+  testing::write_file(src / "照片 & 文档/b.txt", "b");
+  picks = {src / "照片 & 文档", dst.path(), ""};
   click(原始目录按钮);
-  EXPECT_EQ(accessible_name(w(标签1)), src / "照片 & 文档");
+  EXPECT_EQ(accessible_name(w(标签1)), "原始目录：" + src / "照片 & 文档");
+  EXPECT_EQ(description(原始目录按钮), src / "照片 & 文档");
+  EXPECT_EQ(description(列表框1), "");
   click(提取文件名按钮);
+  EXPECT_EQ(description(列表框1), "已列出 2 个文件");
   click(保存到按钮);
-  EXPECT_EQ(accessible_name(w(标签2)), dst.path());
+  EXPECT_EQ(accessible_name(w(标签2)), "保存到：" + dst.path());
+  EXPECT_EQ(description(保存到按钮), dst.path());
+  // A cancelled choice forgets the folder, and so does the button.
+  click(保存到按钮);
+  EXPECT_EQ(accessible_name(w(标签2)), "保存到：尚未选择");
+  EXPECT_EQ(description(保存到按钮), "");
 
   // The credit line: pressed through its accessible action it opens the page; emptied, it reads
   // nothing and is still a link.
@@ -295,6 +318,96 @@ TEST_F(QtWindow, ProgressBarIsPaintedExactlyWhenItsFilledPartChanges) {
     }
     EXPECT_EQ(shown, bar->width() - 4) << "a full bar fills its inside";
   }
+}
+
+// What assistive technology is told of the progress bar's value: QProgressBar tells it of each
+// value it takes, as it emits valueChanged.
+struct ValueEvents {
+  explicit ValueEvents(QWidget* bar) {
+    QObject::connect(static_cast<QProgressBar*>(bar), &QProgressBar::valueChanged, &receiver,
+                     [this](int v) { told.push_back(v); });
+  }
+  QObject receiver;
+  std::vector<int> told;
+};
+
+// A long run paints its bar as it goes, but tells a screen reader of its value only now and then:
+// at most once per interval and per whole percent, and always the end; asked meanwhile, the bar's
+// value is the value shown.
+TEST_F(QtWindow, ProgressBarTellsItsValueSeldomAndAlwaysTheEnd) {
+  ASSERT_NE(accessible(window.widget(进度条1)), nullptr);
+  QAccessibleValueInterface* value = accessible(window.widget(进度条1))->valueInterface();
+  ASSERT_NE(value, nullptr);
+  for (const int items : {100000, 150, 3}) {
+    SCOPED_TRACE(items);
+    ValueEvents events(window.widget(进度条1));
+    window.set_position(进度条1, 0);
+    window.set_maximum(进度条1, items);
+    const auto start = std::chrono::steady_clock::now();
+    for (int done = 1; done <= items; ++done) {
+      window.set_position(进度条1, ProgressValues::position_for(done, items));
+      if (done == items / 2) {
+        EXPECT_EQ(value->currentValue().toInt(), window.shown_position());
+        // Some time passes, as in a run over larger files.
+        std::this_thread::sleep_for(kValueNotifyInterval);
+      }
+    }
+    const auto took = std::chrono::steady_clock::now() - start;
+    const auto intervals = took / kValueNotifyInterval;
+    ASSERT_FALSE(events.told.empty());
+    EXPECT_EQ(events.told.back(), window.shown_position()) << "the end was not told";
+    EXPECT_EQ(value->currentValue().toInt(), window.shown_position());
+    // The reset and the end, plus one per interval that passed, and never more than one per
+    // percent.
+    EXPECT_LE(events.told.size(), static_cast<std::size_t>(std::min<long long>(intervals, 100)) + 2)
+        << events.told.size() << " values told in " << intervals << " intervals";
+    if (items >= 100) {
+      EXPECT_GE(events.told.size(), 3u) << "the value was told only at the ends";
+    }
+  }
+}
+
+// The labels keep the control table's colours where they read, and take the palette's text and
+// link colours where it is dark; a change of palette while the window is up repaints them.
+TEST_F(QtWindow, LabelsReadInALightAndInADarkPalette) {
+  window.set_caption(标签1, "/媒体/照片");
+  const auto colours_of = [&](控件 c) {
+    auto* l = static_cast<LabelWidget*>(window.widget(c));
+    const QImage image = l->grab().toImage();
+    std::set<QRgb> found;
+    for (int y = 0; y < image.height(); ++y)
+      for (int x = 0; x < image.width(); ++x) found.insert(image.pixel(x, y) & 0xffffff);
+    return std::pair{found, l->palette().color(QPalette::Button).rgb() & 0xffffff};
+  };
+  const QPalette light = QApplication::palette();
+  QPalette dark = light;
+  dark.setColor(QPalette::Button, QColor(53, 53, 53));
+  dark.setColor(QPalette::Window, QColor(53, 53, 53));
+  dark.setColor(QPalette::WindowText, QColor(238, 238, 236));
+  dark.setColor(QPalette::Link, QColor(128, 170, 255));
+  struct Case {
+    const char* what;
+    QPalette palette;
+    QRgb label, credit;
+  };
+  for (const Case& c :
+       {Case{"light", light, 0x000000, 0x0000ff}, Case{"dark", dark, 0xeeeeec, 0x80aaff}}) {
+    QApplication::setPalette(c.palette);
+    QCoreApplication::processEvents();
+    for (const auto& [id, colour] : {std::pair{标签1, c.label}, std::pair{标签3, c.credit}}) {
+      const auto [found, face] = colours_of(id);
+      // Antialiased edges blend the two: the text's own colour is there, and no other text colour
+      // that reads below the mark.
+      EXPECT_TRUE(found.count(colour))
+          << c.what << " " << spec_of(id).name << ": no pixel of " << std::hex << colour;
+      const QColor text(colour), background(face);
+      EXPECT_GE(contrast_ratio({text.red(), text.green(), text.blue()},
+                               {background.red(), background.green(), background.blue()}),
+                kMinimumContrast)
+          << c.what;
+    }
+  }
+  QApplication::setPalette(light);
 }
 
 // Qt's translation for a right-to-left language would turn the application around; the window
@@ -421,7 +534,7 @@ TEST_F(QtWindow, ChooseExtractAndReadTheListBack) {
   EXPECT_EQ(window.item_text(列表框1, 1), dir / "sub/b.jpg");
   EXPECT_TRUE(window.widget(保存到按钮)->isEnabled());
   QApplication::processEvents();
-  EXPECT_EQ(static_cast<QListView*>(window.widget(列表框1))->model()->rowCount(), 2);
+  EXPECT_EQ(static_cast<QAbstractItemView*>(window.widget(列表框1))->model()->rowCount(), 2);
 }
 
 TEST_F(QtWindow, WholeWorkflowCopiesThenMoves) {

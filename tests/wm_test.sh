@@ -397,6 +397,37 @@ case_modal_dialogs() {
   wait_until chooser_open || fail "the source button no longer opens the folder chooser"
 }
 
+# The keyboard comes home after the folder chooser, however it was left: Esc, or Return with the
+# file-name completion showing (a sibling folder of the same beginning). Each round starts with
+# Space, which opens the chooser again only if 原始目录按钮 has the keyboard once more.
+case_dialog_focus() {
+  start_wm
+  start_program
+  wait_until framed || fail "not framed"
+  mkdir -p "$work/s" "$work/s2"
+  local chooser='^选择您要处理文件的目录$' i way=start
+  chooser_open() { [ "$(count_windows "$chooser")" -ge 1 ]; }
+  chooser_closed() { ! chooser_open; }
+  main_active() { [ "$(xdotool getactivewindow 2>/dev/null)" = "$wid" ]; }
+  wait_until main_active || fail "the main window is not active at the start"
+  for i in $(seq 8); do
+    xdotool key space
+    wait_until chooser_open || fail "round $i: Space did not open the chooser (after $way)"
+    focus_dialog "$(xdotool search --onlyvisible --name "$chooser" | head -n 1)"
+    if (( i % 2 )); then
+      way=Esc
+      xdotool key Escape
+    else
+      way="Return with the completion showing"
+      xdotool type --delay 40 "$work/s"
+      xdotool key Return
+    fi
+    wait_until chooser_closed || fail "round $i: the chooser did not close ($way)"
+    wait_until main_active || fail "round $i: the main window is not active after $way"
+    settle  # the program has handled what came with the chooser's closing
+  done
+}
+
 # The titles of the two folder choosers.
 choosers='^(选择您要处理文件的目录|请选择您要分类保存的目的文件夹)$'
 

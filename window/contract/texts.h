@@ -19,6 +19,9 @@ inline constexpr std::string_view kMessageSomeLeftAfter = " 个文件未能复�
 inline constexpr std::string_view kScanUnreadBefore = "已列出 ";
 inline constexpr std::string_view kScanUnreadMiddle = " 个文件，但有 ";
 inline constexpr std::string_view kScanUnreadAfter = " 个文件夹未能读取，其中的文件未列出。";
+// What a screen reader is told when a listing has ended: how many files it listed, in digits
+// between kScanUnreadBefore and this.
+inline constexpr std::string_view kListedAfter = " 个文件";
 inline constexpr std::string_view kMessageTitle = "信息：";
 // The buttons of the Windows message box that has details (Qt's box brings its own, in the
 // desktop's language): the one that shows or hides the details (Alt+D), and OK.

@@ -17,7 +17,7 @@ class LabelAccessible final : public QAccessibleWidget {
     return label()->pressable() ? QAccessible::Link : QAccessible::StaticText;
   }
   QString text(QAccessible::Text t) const override {
-    if (t == QAccessible::Name) return label()->caption_text();
+    if (t == QAccessible::Name) return label()->accessible_name();
     return QAccessibleWidget::text(t);
   }
   QStringList actionNames() const override {
@@ -42,7 +42,8 @@ QAccessibleInterface* label_accessible(const QString&, QObject* object) {
 
 }  // namespace
 
-LabelWidget::LabelWidget(QWidget* parent, QColor colour) : QWidget(parent), colour_(colour) {
+LabelWidget::LabelWidget(QWidget* parent, Rgb colour, QPalette::ColorRole theme_role)
+    : QWidget(parent), colour_(colour), theme_role_(theme_role) {
   static const bool factory_installed = (QAccessible::installFactory(label_accessible), true);
   (void)factory_installed;
   setFocusPolicy(Qt::NoFocus);
@@ -57,10 +58,37 @@ void LabelWidget::set_caption(const std::string& bytes) {
   QAccessible::updateAccessibility(&changed);
 }
 
+void LabelWidget::set_holds(QString holds, QString empty_word) {
+  holds_ = std::move(holds);
+  empty_word_ = std::move(empty_word);
+  QAccessibleEvent changed(this, QAccessible::NameChanged);
+  QAccessible::updateAccessibility(&changed);
+}
+
+QString LabelWidget::accessible_name() const {
+  if (holds_.isEmpty()) return shown_;
+  return holds_ + QStringLiteral("：") + (shown_.isEmpty() ? empty_word_ : shown_);
+}
+
+namespace {
+
+Rgb rgb_of(const QColor& c) {
+  return {c.red(), c.green(), c.blue()};
+}
+
+}  // namespace
+
+QColor LabelWidget::text_colour() const {
+  const Rgb drawn = readable_text_colour(colour_, rgb_of(palette().color(theme_role_)),
+                                         rgb_of(palette().color(QPalette::Button)));
+  return QColor(drawn.red, drawn.green, drawn.blue);
+}
+
+// A change of palette repaints the widget, and with it the text in the colour the new one asks.
 void LabelWidget::paintEvent(QPaintEvent*) {
   QPainter painter(this);
   painter.fillRect(rect(), palette().color(QPalette::Button));
-  painter.setPen(colour_);
+  painter.setPen(text_colour());
   painter.drawText(
       rect(), Qt::AlignLeft | Qt::AlignVCenter | Qt::TextSingleLine | Qt::TextShowMnemonic, shown_);
 }

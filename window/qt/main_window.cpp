@@ -1,5 +1,7 @@
 #include "window/qt/main_window.h"
 
+#include <QAccessible>
+#include <QAccessibleWidget>
 #include <QApplication>
 #include <QCheckBox>
 #include <QCloseEvent>
@@ -7,22 +9,27 @@
 #include <QDialog>
 #include <QFile>
 #include <QFileDialog>
+#include <QHeaderView>
 #include <QIcon>
 #include <QKeyEvent>
 #include <QLibraryInfo>
-#include <QListView>
 #include <QLocale>
 #include <QMessageBox>
+#include <QPointer>
 #include <QProgressBar>
 #include <QPushButton>
 #include <QStyleFactory>
+#include <QTableView>
 #include <QTextBlockFormat>
 #include <QTextCursor>
 #include <QTextEdit>
+#include <QTimer>
 #include <QTranslator>
 #include <QUrl>
 #include <QWindow>
+#include <memory>
 
+#include "window/contract/contrast.h"
 #include "window/contract/credit_page.h"
 #include "window/contract/texts.h"
 #include "window/handlers/handlers.h"
@@ -34,6 +41,7 @@
 #include "window/qt/outer_size.h"
 #include "window/qt/vector_state.h"
 #include "window/qt/window_font.h"
+#include "window/qt/x11_atoms.h"
 
 namespace orvane {
 namespace {
@@ -49,19 +57,123 @@ std::string bytes_of(const QString& path) {
 
 // The details area Qt gives a message box is 100 pixels high and as wide as the message, and
 // wraps long paths into a block in which one entry does not stand out from the next. It is made
-// larger, and each entry's continued lines are indented under its first.
+// larger, and each entry's continued lines are indented under its first. Qt keeps it out of the
+// focus chain: here it takes the focus by Tab once shown, with a caret that the arrow keys move
+// from line to line, so that a screen reader reads its lines one by one.
 void show_details_legibly(QMessageBox& box) {
   constexpr int kDetailsWidth = 520, kDetailsHeight = 180, kContinuedIndent = 24;
   auto* area = box.findChild<QTextEdit*>();
   if (!area) return;
   area->setMinimumWidth(kDetailsWidth);
   area->setFixedHeight(kDetailsHeight);
+  area->setFocusPolicy(Qt::StrongFocus);
+  area->setTextInteractionFlags(Qt::TextSelectableByKeyboard | Qt::TextSelectableByMouse);
+  area->setAccessibleName(qt_text(kDetailsName));
   QTextBlockFormat hanging;
   hanging.setLeftMargin(kContinuedIndent);
   hanging.setTextIndent(-kContinuedIndent);
   QTextCursor all(area->document());
   all.select(QTextCursor::Document);
   all.mergeBlockFormat(hanging);
+}
+
+// Says something to assistive technology once, without showing anything: a notification that
+// shows, empty and of no size, and is read by its name.
+class Announcement final : public QWidget {
+ public:
+  explicit Announcement(QWidget* parent) : QWidget(parent) {
+    setFocusPolicy(Qt::NoFocus);
+    setAttribute(Qt::WA_TransparentForMouseEvents);
+    setGeometry(0, 0, 0, 0);
+    hide();
+  }
+  void say(const QString& text) {
+    hide();
+    setAccessibleName(text);
+    show();
+  }
+};
+
+class AnnouncementAccessible final : public QAccessibleWidget {
+ public:
+  explicit AnnouncementAccessible(QWidget* w) : QAccessibleWidget(w, QAccessible::Notification) {}
+};
+
+// The main window as assistive technology sees it: a frame named by its title.
+class MainWindowAccessible final : public QAccessibleWidget {
+ public:
+  explicit MainWindowAccessible(QWidget* window) : QAccessibleWidget(window, QAccessible::Window) {}
+};
+
+// 启动窗口 has no meta-object of its own: the factory is asked with "QWidget".
+QAccessibleInterface* main_window_accessible(const QString&, QObject* object) {
+  if (auto* window = dynamic_cast<启动窗口*>(object)) return new MainWindowAccessible(window);
+  if (auto* note = dynamic_cast<Announcement*>(object)) return new AnnouncementAccessible(note);
+  return nullptr;
+}
+
+// Asks the window manager to activate `window` as a pager or a task bar does, for the user: Qt asks
+// as an application, which a window manager may take for a window stealing the focus and refuse.
+// Without a window manager the X server gives `window` the keyboard itself.
+void activate_for_the_user(QWidget* window) {
+  xcb_connection_t* x11 = qt_x11_connection();
+  if (!x11 || !window->windowHandle()) return;
+  const auto id = static_cast<xcb_window_t>(window->winId());
+  const xcb_screen_t* screen = xcb_setup_roots_iterator(xcb_get_setup(x11)).data;
+  const xcb_atom_t active = intern_atom(x11, "_NET_ACTIVE_WINDOW");
+  if (screen && active != XCB_ATOM_NONE) {
+    xcb_client_message_event_t message{};
+    message.response_type = XCB_CLIENT_MESSAGE;
+    message.format = 32;
+    message.window = id;
+    message.type = active;
+    message.data.data32[0] = 2;  // source indication: a pager, acting for the user
+    message.data.data32[1] = XCB_CURRENT_TIME;
+    xcb_send_event(x11, 0, screen->root,
+                   XCB_EVENT_MASK_SUBSTRUCTURE_REDIRECT | XCB_EVENT_MASK_SUBSTRUCTURE_NOTIFY,
+                   reinterpret_cast<const char*>(&message));
+  }
+  xcb_set_input_focus(x11, XCB_INPUT_FOCUS_PARENT, id, XCB_CURRENT_TIME);
+  xcb_flush(x11);
+}
+
+// Hands the keyboard back to `window`, on `control`, once a dialog over it has closed, however it
+// was closed: the window is activated, and with it the control's focus, which a screen reader
+// hears. Some window managers
+// (openbox, xfwm4) activate no window when a dialog closes that was left with Return while a popup
+// of its own (the file-name completion) was open; the request is made again while the event loop
+// runs, for a short while, until the window is active.
+void focus_comes_home(QWidget* window, QPointer<QWidget> control) {
+  constexpr int kTries = 100, kIntervalMs = 20;
+  const auto activate = [window] {
+    window->raise();
+    window->activateWindow();
+  };
+  activate();
+  auto tries = std::make_shared<int>(0);
+  auto* timer = new QTimer(window);
+  timer->setInterval(kIntervalMs);
+  QObject::connect(timer, &QTimer::timeout, window, [timer, tries, window, control, activate] {
+    // Another modal dialog may be open by now: it keeps the keyboard.
+    if (QApplication::activeModalWidget() != nullptr || ++*tries > kTries)
+      return timer->deleteLater();
+    if (!window->isActiveWindow()) {
+      // Qt may have taken the window's focus back from the window system while it still held no
+      // active widget (the dialog went while its completion popup was open): the window has the
+      // keyboard but no widget takes the keys. Qt hears of no further change, so it is told here.
+      if (QGuiApplication::focusWindow() == window->windowHandle())
+        QApplication::setActiveWindow(window);
+      else
+        activate_for_the_user(window);
+      if (!window->isActiveWindow()) return;
+    }
+    // Only where no control has the focus: one that kept it, or took it from the user meanwhile (a
+    // click on another button), keeps it, as a key or a click being made on it would be lost.
+    if (control && control->isEnabled() && control->isVisible() && !QApplication::focusWidget())
+      control->setFocus(Qt::ActiveWindowFocusReason);
+    timer->deleteLater();
+  });
+  timer->start();
 }
 
 }  // namespace
@@ -89,15 +201,16 @@ void prepare_application(QApplication& app) {
 }
 
 启动窗口::启动窗口(FileSystem& fs) : QWidget(nullptr), fs_(fs) {
+  static const bool factory_installed = (QAccessible::installFactory(main_window_accessible), true);
+  (void)factory_installed;
   setWindowFlags(Qt::Window | Qt::CustomizeWindowHint | Qt::WindowTitleHint |
                  Qt::WindowSystemMenuHint | Qt::WindowCloseButtonHint);
   setWindowTitle(qt_text(kWindowCaption));
   setWindowIcon(QIcon(QStringLiteral(":/orvane.png")));
   keep_outer_size_centred(*this);
+  // The window's face is the palette's button face, as on Windows; it follows the palette.
   setAutoFillBackground(true);
-  QPalette face = palette();
-  face.setColor(QPalette::Window, face.color(QPalette::Button));
-  setPalette(face);
+  setBackgroundRole(QPalette::Button);
   // The controls stand in the client area: the whole window, or what the window's own caption
   // leaves of it where it draws one.
   client_ = new QWidget(this);
@@ -124,15 +237,21 @@ void 启动窗口::build_controls() {
         button->setAutoDefault(false);
         button->setDefault(false);
         const 控件 id = control.id;
-        connect(button, &QPushButton::clicked, this,
-                [this, id] { keep_alive_.run_handler([&] { on_click(id, *this, fs_); }); });
+        connect(button, &QPushButton::clicked, this, [this, id] {
+          keep_alive_.run_handler([&] { on_click(id, *this, fs_); });
+          if (id == 控件::提取文件名按钮) listing_ended();
+        });
         w = button;
         break;
       }
       case 控件类型::label: {
         const bool credit = control.id == 控件::标签3;
-        auto* l = new LabelWidget(client_, credit ? QColor(0, 0, 255) : QColor(0, 0, 0));
+        auto* l = new LabelWidget(client_, credit ? kCreditColour : kLabelColour,
+                                  credit ? QPalette::Link : QPalette::WindowText);
         l->set_caption(std::string(control.text));
+        if (control.id == 控件::标签1) l->set_holds(qt_text(kSourceLabelName), qt_text(kNotChosen));
+        if (control.id == 控件::标签2)
+          l->set_holds(qt_text(kDestinationLabelName), qt_text(kNotChosen));
         if (credit) {
           // The page that ships with the program; without it there is nothing to open.
           l->on_press([] {
@@ -144,11 +263,24 @@ void 启动窗口::build_controls() {
         break;
       }
       case 控件类型::list_box: {
-        auto* view = new QListView(client_);
+        // A table of one column without headers or grid, drawn as a list: a screen reader reads a
+        // table by its row count and its current cell, where a list of 100000 items it walks
+        // item by item before it says anything.
+        auto* view = new QTableView(client_);
         list_model_ = new ByteListModel(view);
-        list_model_->set_row_height(view->fontMetrics().height() + 1);
+        const int row_height = view->fontMetrics().height() + 1;
+        list_model_->set_row_height(row_height);
         view->setModel(list_model_);
-        view->setUniformItemSizes(true);
+        view->horizontalHeader()->hide();
+        view->horizontalHeader()->setStretchLastSection(true);
+        view->verticalHeader()->hide();
+        view->verticalHeader()->setMinimumSectionSize(1);
+        view->verticalHeader()->setDefaultSectionSize(row_height);
+        view->verticalHeader()->setSectionResizeMode(QHeaderView::Fixed);
+        view->setShowGrid(false);
+        view->setTabKeyNavigation(false);
+        view->setCornerButtonEnabled(false);
+        view->setSelectionBehavior(QAbstractItemView::SelectRows);
         view->setSelectionMode(QAbstractItemView::SingleSelection);
         view->setEditTriggers(QAbstractItemView::NoEditTriggers);
         view->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
@@ -182,11 +314,24 @@ void 启动窗口::build_controls() {
     w->setEnabled(control.enabled);
     widgets_[static_cast<std::size_t>(control.id)] = w;
   }
+  announcement_ = new Announcement(this);
   for (std::size_t i = 0; i + 1 < kTabOrder.size(); ++i)
     setTabOrder(widget(kTabOrder[i]), widget(kTabOrder[i + 1]));
   const auto eligible = [this](控件 c) { return widget(c)->isEnabled(); };
   if (const auto first = next_in_tab_order(std::nullopt, true, eligible))
     widget(*first)->setFocus(Qt::OtherFocusReason);
+}
+
+// Once per listing that found files: the list's description says how many, and a screen reader is
+// told so, whether or not a message (folders that could not be read) came before. A listing that
+// found none has said so in its message.
+void 启动窗口::listing_ended() {
+  const int count = list_model_->count();
+  if (count == 0) return;
+  const QString listed =
+      qt_text(kScanUnreadBefore) + QString::number(count) + qt_text(kListedAfter);
+  widget(控件::列表框1)->setAccessibleDescription(listed);
+  static_cast<Announcement*>(announcement_)->say(listed);
 }
 
 LabelWidget* 启动窗口::label(控件 id) const {
@@ -199,6 +344,11 @@ std::string 启动窗口::caption(控件 id) const {
 
 void 启动窗口::set_caption(控件 id, const std::string& text) {
   label(id)->set_caption(text);
+  // The folder chooser's button says which folder it chose when it takes the focus.
+  const auto chooser = id == 控件::标签1   ? 控件::原始目录按钮
+                       : id == 控件::标签2 ? 控件::保存到按钮
+                                           : 控件::标签3;
+  if (chooser != 控件::标签3) widget(chooser)->setAccessibleDescription(label(id)->caption_text());
 }
 
 void 启动窗口::set_disabled(控件 button, int flag) {
@@ -222,16 +372,9 @@ void 启动窗口::set_position(控件 id, int position) {
   progress_.set_position(position);
   auto* bar = static_cast<BlockProgressBar*>(widget(id));
   const int low = progress_.range_low(), high = progress_.range_high();
-  const int shown = high > low ? progress_.shown() : low;
-  // QProgressBar::setValue paints at once whenever it finds the change visible, by comparing with
-  // the value its own paintEvent painted last; a bar that paints itself never tells it, so it
-  // would paint on every step. The value is set with painting held, and painted below.
-  bar->setUpdatesEnabled(false);
-  bar->setValue(shown);
-  bar->setUpdatesEnabled(true);
-  // Paint now, as the handler keeps the thread busy; but only when the filled part changes, so
+  // Painted now, as the handler keeps the thread busy; but only when the filled part changes, so
   // that a run over many small files does not spend its time drawing the same bar.
-  bar->repaint_if_changed();
+  bar->show_value(high > low ? progress_.shown() : low);
   clear_upper_vector_state();
 }
 
@@ -240,11 +383,12 @@ int 启动窗口::position(控件) const {
 }
 
 int 启动窗口::shown_position() const {
-  return static_cast<QProgressBar*>(widget(控件::进度条1))->value();
+  return static_cast<BlockProgressBar*>(widget(控件::进度条1))->shown_value();
 }
 
 void 启动窗口::clear(控件) {
   list_model_->clear();
+  widget(控件::列表框1)->setAccessibleDescription(QString());
 }
 
 int 启动窗口::add_item(控件, const std::string& text) {
@@ -267,6 +411,7 @@ void 启动窗口::replace_dialogs(Browser browser, Messenger messenger) {
 void 启动窗口::message_box(const std::string& message, const std::string& details) {
   list_model_->publish();
   if (messenger_) return messenger_(message, details);
+  const QPointer<QWidget> had_focus = focusWidget();
   take_close_box_clicks();
   // The main window is the box's parent: window systems keep it above the window and give it the
   // keyboard, and a Wayland compositor, which places every window itself, places it over the
@@ -279,6 +424,7 @@ void 启动窗口::message_box(const std::string& message, const std::string& de
   }
   box.setWindowModality(Qt::ApplicationModal);
   box.exec();
+  focus_comes_home(this, had_focus);
 }
 
 namespace {
@@ -316,8 +462,10 @@ void 启动窗口::keep_alive() {
 
 std::string 启动窗口::browse_for_folder(const std::string& prompt) {
   if (browser_) return browser_(prompt);
+  const QPointer<QWidget> had_focus = focusWidget();
   const QString picked = QFileDialog::getExistingDirectory(this, QString::fromUtf8(prompt.c_str()),
                                                            QString(), QFileDialog::ShowDirsOnly);
+  focus_comes_home(this, had_focus);
   if (picked.isEmpty()) return {};
   // The chooser gives the root as "/" and every other folder without a trailing separator.
   return bytes_of(picked);
@@ -383,6 +531,20 @@ void 启动窗口::refuse_other_sizes() {
 }
 
 bool 启动窗口::eventFilter(QObject* watched, QEvent* event) {
+  // The window system gave this window the keyboard while a dialog over it was still going: Qt
+  // then activates no widget and hears of no later change, and keys would go nowhere. Once the
+  // focus has been handled, the window is made active if that was so.
+  if (event->type() == QEvent::FocusIn && watched == windowHandle()) {
+    QMetaObject::invokeMethod(
+        this,
+        [this] {
+          if (QGuiApplication::focusWindow() == windowHandle() && !isActiveWindow() &&
+              !QApplication::activeModalWidget() && !QApplication::activePopupWidget())
+            QApplication::setActiveWindow(this);
+        },
+        Qt::QueuedConnection);
+    return false;
+  }
   // The dialogs (the message box, the folder chooser) get a caption like the window's, where the
   // window draws its own: without it they would have none at all.
   if (event->type() == QEvent::Polish && window_draws_own_caption()) {

@@ -13,7 +13,6 @@
 
 class QApplication;
 class QCheckBox;
-class QListView;
 class QProgressBar;
 class QPushButton;
 
@@ -68,6 +67,7 @@ class 启动窗口 final : public QWidget, public ControlOps {
  private:
   void build_controls();
   void move_focus(bool forward);
+  void listing_ended();
   void refuse_other_sizes();
   void take_close_box_clicks();
   LabelWidget* label(控件 id) const;
@@ -79,6 +79,7 @@ class 启动窗口 final : public QWidget, public ControlOps {
   bool leaving_maximised_ = false;
   std::array<QWidget*, 10> widgets_{};
   ByteListModel* list_model_ = nullptr;
+  QWidget* announcement_ = nullptr;
   ProgressValues progress_;
   Browser browser_;
   Messenger messenger_;
