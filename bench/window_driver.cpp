@@ -28,8 +28,8 @@
 #include "platform/file_system.h"
 #include "testing/closing_message.h"
 #include "testing/qt/dialog_doubles.h"
-#include "window/qt/main_window.h"
 #include "window/contract/texts.h"
+#include "window/qt/main_window.h"
 
 namespace {
 

@@ -107,10 +107,11 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   }
 
   std::vector<std::string> listed;
-  const std::vector<orvane::Unread> unread = orvane::列出文件(source, fs, [&](const std::string& p) {
-    require(listed.size() < kMostListed);
-    listed.push_back(p);
-  });
+  const std::vector<orvane::Unread> unread =
+      orvane::列出文件(source, fs, [&](const std::string& p) {
+        require(listed.size() < kMostListed);
+        listed.push_back(p);
+      });
 
   require(fs.open_searches() == 0);
   require(fs.most_open_searches() <= 1);

@@ -15,8 +15,8 @@
 #include <cerrno>
 #include <cstdio>
 #include <cstdlib>
-#include <ctime>
 #include <cstring>
+#include <ctime>
 #include <map>
 #include <optional>
 #include <string>
@@ -82,8 +82,8 @@ mode_t current_umask() {
 // A name for a temporary file in `folder` (which ends in its separator): `prefix` and six random
 // characters. Whether a file of that name stands is for the caller to find out.
 std::string temporary_name(const std::string& folder, const char* prefix) {
-  static std::uint64_t state = static_cast<std::uint64_t>(::getpid()) << 32 ^
-                               static_cast<std::uint64_t>(::time(nullptr));
+  static std::uint64_t state =
+      static_cast<std::uint64_t>(::getpid()) << 32 ^ static_cast<std::uint64_t>(::time(nullptr));
   constexpr char kLetters[] = "abcdefghijklmnopqrstuvwxyz0123456789";
   state = state * 6364136223846793005u + 1442695040888963407u;
   std::string path = folder + prefix;
@@ -95,8 +95,7 @@ std::string temporary_name(const std::string& folder, const char* prefix) {
 // A new file in `folder` (which ends in its separator) under a temporary name, made exclusively
 // with the permission bits `mode`; its path goes to `path`. Not ok when none could be made (errno
 // says why).
-Fd create_temporary(const std::string& folder, const char* prefix, mode_t mode,
-                    std::string& path) {
+Fd create_temporary(const std::string& folder, const char* prefix, mode_t mode, std::string& path) {
   for (int attempt = 0; attempt < 100; ++attempt) {
     path = temporary_name(folder, prefix);
     Fd made(::open(path.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, mode));
@@ -118,7 +117,6 @@ bool link_temporary(const std::string& self, const std::string& folder, const ch
   }
   return false;
 }
-
 
 std::string collapsed(const std::string& path) {
   return collapse_separators(path, '/');
@@ -387,11 +385,13 @@ Reason LinuxFileSystem::replace_with_copy(Written& written, const std::string& t
   if (!written.temporary) {
     const std::string self = "/proc/self/fd/" + std::to_string(written.file.get());
     std::string name;
-    if (!link_temporary(self, posix_folder_of(to), kTemporaryPrefix, name)) return errno_reason::at_target(errno);
+    if (!link_temporary(self, posix_folder_of(to), kTemporaryPrefix, name))
+      return errno_reason::at_target(errno);
     written.temporary = std::make_unique<Temporary>(std::move(name));
     if (!written.keep_open && !written.file.close()) return errno_reason::at_target(errno);
   }
-  if (::rename(written.temporary->path().c_str(), to.c_str()) != 0) return errno_reason::at_new_name(errno, to);
+  if (::rename(written.temporary->path().c_str(), to.c_str()) != 0)
+    return errno_reason::at_new_name(errno, to);
   written.temporary->keep();
   return kNoFailure;
 }

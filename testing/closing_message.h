@@ -47,9 +47,11 @@ inline std::vector<std::pair<std::string, std::string>> named_files(const std::s
   std::size_t start = text.find('\n');
   while (start != std::string::npos) {
     const std::size_t end = text.find('\n', start + 1);
-    const std::string line = text.substr(start + 1, end == std::string::npos ? end : end - start - 1);
+    const std::string line =
+        text.substr(start + 1, end == std::string::npos ? end : end - start - 1);
     const std::size_t at = line.rfind(between);
-    if (at != std::string::npos) out.push_back({line.substr(0, at), line.substr(at + between.size())});
+    if (at != std::string::npos)
+      out.push_back({line.substr(0, at), line.substr(at + between.size())});
     start = end;
   }
   return out;

@@ -15,8 +15,8 @@ class FakeControls : public ControlOps {
  public:
   FakeControls() {
     for (const ControlSpec& s : kControls) {
-      if (s.kind == 控件类型::label) captions[s.id] = std::string(s.text);
-      if (s.kind == 控件类型::button) disabled[s.id] = s.enabled ? 0 : 1;
+      if (s.kind == 控件类型::标签) captions[s.id] = std::string(s.text);
+      if (s.kind == 控件类型::按钮) disabled[s.id] = s.enabled ? 0 : 1;
     }
   }
 

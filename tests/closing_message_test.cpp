@@ -41,7 +41,9 @@ TEST(ClosingMessage, NamesUpToTenFilesInTheGivenOrderAndCountsTheRest) {
     std::size_t lines;  // below the first line
     const char* rest;   // the last line, when some are not named
   };
-  const Case cases[] = {{1, 1, nullptr}, {10, 10, nullptr}, {11, 11, "……另有 1 个文件未列出。"},
+  const Case cases[] = {{1, 1, nullptr},
+                        {10, 10, nullptr},
+                        {11, 11, "……另有 1 个文件未列出。"},
                         {5000, 11, "……另有 4990 个文件未列出。"}};
   for (const Case& c : cases) {
     SCOPED_TRACE(c.files);
@@ -51,7 +53,7 @@ TEST(ClosingMessage, NamesUpToTenFilesInTheGivenOrderAndCountsTheRest) {
     const std::vector<std::string> lines = lines_of(m.message);
     ASSERT_EQ(lines.size(), 1 + c.lines);
     EXPECT_EQ(lines[0], native_text("分类完成，但有 " + std::to_string(c.files) +
-                                     " 个文件未能复制或移动，它们仍在原处。"));
+                                    " 个文件未能复制或移动，它们仍在原处。"));
     const std::string dash = native_text(" — ");
     EXPECT_EQ(lines[1], "/in/f0" + dash + "first why");
     const std::size_t named = std::min<std::size_t>(c.files, 10);

@@ -3,9 +3,9 @@
 #include "sorting/scan.h"
 #include "testing/fake_controls.h"
 #include "testing/fake_file_system.h"
+#include "window/contract/texts.h"
 #include "window/handlers/folder_choice.h"
 #include "window/handlers/handlers.h"
-#include "window/contract/texts.h"
 
 namespace orvane {
 namespace {

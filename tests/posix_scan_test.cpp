@@ -15,8 +15,8 @@
 #include "sorting/entry_search.h"
 #include "sorting/scan.h"
 #include "testing/fake_controls.h"
-#include "testing/support_posix.h"
 #include "testing/scan_support.h"
+#include "testing/support_posix.h"
 
 namespace orvane {
 namespace {

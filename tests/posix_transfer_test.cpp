@@ -18,9 +18,9 @@
 #include "platform/file_system_linux.h"
 #include "platform/path_rules.h"
 #include "sorting/run.h"
+#include "testing/case_cases.h"
 #include "testing/closing_message.h"
 #include "testing/fake_controls.h"
-#include "testing/case_cases.h"
 #include "testing/support_posix.h"
 #include "window/contract/texts.h"
 
@@ -460,7 +460,8 @@ TEST(PosixCreateFolder, MakesOneFolderWhoseParentExistsOrSaysWhyNot) {
   EXPECT_EQ(testing::read_file(dir / "file"), "f");
   EXPECT_EQ(fs.create_folder(dir / "missing/child"), (Reason{Why::kSystem, ENOENT}));
   EXPECT_FALSE(testing::exists(dir / "missing"));
-  EXPECT_EQ(fs.create_folder(dir / std::string(300, 'n')), (Reason{Why::kPathTooLong, ENAMETOOLONG}));
+  EXPECT_EQ(fs.create_folder(dir / std::string(300, 'n')),
+            (Reason{Why::kPathTooLong, ENAMETOOLONG}));
 }
 
 // --- Move --------------------------------------------------------------------------------------
@@ -574,25 +575,37 @@ const FailedMove kFailedMoves[] = {
        testing::write_file(d / "out/to.dat/inside", "inside");
      },
      Transfer::kTargetIsFolder},
-    {"TargetFolderIsMissing", "none/to.dat", [](const TempDir&) {}, Transfer::kFailed,
+    {"TargetFolderIsMissing",
+     "none/to.dat",
+     [](const TempDir&) {},
+     Transfer::kFailed,
      {Why::kSystem, ENOENT}},
-    {"TargetFolderIsAFile", "plain/to.dat",
-     [](const TempDir& d) { testing::write_file(d / "plain", "plain"); }, Transfer::kFailed,
+    {"TargetFolderIsAFile",
+     "plain/to.dat",
+     [](const TempDir& d) { testing::write_file(d / "plain", "plain"); },
+     Transfer::kFailed,
      {Why::kSystem, ENOTDIR}},
-    {"SourceIsMissing", "out/to.dat",
-     [](const TempDir& d) { ASSERT_EQ(::unlink((d / "from.dat").c_str()), 0); }, Transfer::kFailed,
+    {"SourceIsMissing",
+     "out/to.dat",
+     [](const TempDir& d) { ASSERT_EQ(::unlink((d / "from.dat").c_str()), 0); },
+     Transfer::kFailed,
      {Why::kSourceGone, ENOENT}},
-    {"TargetIsReadOnly", "out/to.dat",
+    {"TargetIsReadOnly",
+     "out/to.dat",
      [](const TempDir& d) {
        testing::write_file(d / "out/to.dat", "old");
        ASSERT_EQ(::chmod((d / "out/to.dat").c_str(), 0444), 0);
      },
-     Transfer::kFailed, {Why::kReadOnlyTarget, 0}},
-    {"NameTooLong", "out/to-0123456789012345678901234567890123456789012345678901234567890123456789"
-                    "0123456789012345678901234567890123456789012345678901234567890123456789012345"
-                    "0123456789012345678901234567890123456789012345678901234567890123456789012345"
-                    "012345678901234567890123456789.dat",
-     [](const TempDir&) {}, Transfer::kFailed, {Why::kPathTooLong, ENAMETOOLONG}},
+     Transfer::kFailed,
+     {Why::kReadOnlyTarget, 0}},
+    {"NameTooLong",
+     "out/to-0123456789012345678901234567890123456789012345678901234567890123456789"
+     "0123456789012345678901234567890123456789012345678901234567890123456789012345"
+     "0123456789012345678901234567890123456789012345678901234567890123456789012345"
+     "012345678901234567890123456789.dat",
+     [](const TempDir&) {},
+     Transfer::kFailed,
+     {Why::kPathTooLong, ENAMETOOLONG}},
 };
 
 struct PosixMoveFailure : PosixMove, ::testing::WithParamInterface<FailedMove> {};
@@ -816,8 +829,8 @@ TEST_P(PosixRun, FileBearingAnExtensionFolderNameFailsItsItemsAndTheRestGoOn) {
 TEST_P(PosixRun, DestinationRemovedAfterItWasChosenFailsEveryItemAndTheRunEnds) {
   // Items without extension, whose folder is the destination itself, come first and in the
   // middle: none of them makes the destination again for the items after it.
-  const std::vector<std::string> items = {put("README", "r"), put("a.jpg", "a"),
-                                          put("notes.", "n"), put("c.tar.gz", "c")};
+  const std::vector<std::string> items = {put("README", "r"), put("a.jpg", "a"), put("notes.", "n"),
+                                          put("c.tar.gz", "c")};
   ASSERT_EQ(::rmdir(dst.c_str()), 0);
   run(dst, items, 4);
   EXPECT_FALSE(testing::exists(dst));
@@ -942,8 +955,7 @@ TEST_P(PosixRunAcross, AFileListedTwiceThroughAFolderLinkIsSortedOnce) {
   testing::make_dirs(src / "real");
   testing::write_file(src / "real/a.txt", "a");
   ASSERT_EQ(::symlink("real", (src / "link").c_str()), 0);
-  sort_files(fs, ui, dst.path(), {src / "real/a.txt", src / "link/a.txt"}, GetParam(),
-             dst.path());
+  sort_files(fs, ui, dst.path(), {src / "real/a.txt", src / "link/a.txt"}, GetParam(), dst.path());
   const Files moved = {{"txt/a.txt", "a"}};
   const Files copied = {{"txt/a.txt", "a"}, {"txt/a (2).txt", "a"}};
   EXPECT_EQ(contents_under(dst.path()), GetParam() == Mode::kMove ? moved : copied);

@@ -94,17 +94,17 @@ TEST_F(QtWindow, ControlsStandAsTheTableSays) {
     EXPECT_TRUE(w->isVisible()) << s.name;
     const QString text = QString::fromUtf8(s.text.data(), static_cast<qsizetype>(s.text.size()));
     switch (s.kind) {
-      case 控件类型::button:
+      case 控件类型::按钮:
         EXPECT_TRUE(qobject_cast<QPushButton*>(w)) << s.name;
         EXPECT_EQ(static_cast<QPushButton*>(w)->text(), text) << s.name;
         EXPECT_FALSE(static_cast<QPushButton*>(w)->isDefault());
         break;
-      case 控件类型::label:
+      case 控件类型::标签:
         EXPECT_TRUE(dynamic_cast<LabelWidget*>(w)) << s.name;
         EXPECT_EQ(window.caption(s.id), s.text) << s.name;
         EXPECT_EQ(w->focusPolicy(), Qt::NoFocus) << s.name;
         break;
-      case 控件类型::list_box: {
+      case 控件类型::列表框: {
         auto* view = qobject_cast<QAbstractItemView*>(w);
         ASSERT_TRUE(view);
         EXPECT_EQ(view->model()->rowCount(), 0);
@@ -113,7 +113,7 @@ TEST_F(QtWindow, ControlsStandAsTheTableSays) {
         EXPECT_EQ(view->textElideMode(), Qt::ElideNone);
         break;
       }
-      case 控件类型::progress_bar: {
+      case 控件类型::进度条: {
         auto* bar = qobject_cast<QProgressBar*>(w);
         ASSERT_TRUE(bar);
         EXPECT_EQ(bar->minimum(), 0);
@@ -122,7 +122,7 @@ TEST_F(QtWindow, ControlsStandAsTheTableSays) {
         EXPECT_FALSE(bar->isTextVisible());
         break;
       }
-      case 控件类型::check_box:
+      case 控件类型::复选框:
         EXPECT_TRUE(qobject_cast<QCheckBox*>(w)) << s.name;
         EXPECT_EQ(static_cast<QCheckBox*>(w)->text(), text);
         EXPECT_FALSE(static_cast<QCheckBox*>(w)->isChecked());

@@ -205,7 +205,10 @@ TEST(ExtractHandler, WhatCouldNotBeReadIsNamedAfterTheListing) {
        .message = {unread0, "D:\\in — 没有权限"},
        .can_go_on = false},
       {.what = "the source gone",
-       .spoil = [](FakeFileSystem& fs) { fs.fail_search("D:\\in", {Why::kSourceGone, 2}); },
+       .spoil =
+           [](FakeFileSystem& fs) {
+             fs.fail_search("D:\\in", {Why::kSourceGone, 2});
+           },
        .listed = 0,
        .message = {unread0, "D:\\in — 文件已不存在"},
        .can_go_on = false},

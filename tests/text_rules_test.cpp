@@ -79,8 +79,7 @@ TEST(CaseFold, FoldsWhatCaseInsensitiveFileSystemsFoldAndNothingElse) {
 #endif
   for (const testing::CasePair& p : testing::kCasePairs) {
     EXPECT_TRUE(holds(p, fold_case(p.a) == fold_case(p.b), kStrict)) << p.a << " ~ " << p.b;
-    EXPECT_TRUE(holds(p, fake.case_key(p.a) == fake.case_key(p.b), kStrict))
-        << p.a << " ~ " << p.b;
+    EXPECT_TRUE(holds(p, fake.case_key(p.a) == fake.case_key(p.b), kStrict)) << p.a << " ~ " << p.b;
   }
   // Bytes that form no character are kept, so no two such names meet by accident.
   EXPECT_EQ(fold_case("/d/\xFF"), "/D/\xFF");

@@ -96,16 +96,16 @@ TEST_F(Win32WindowTest, ControlsStandAsTheTableSays) {
   };
   const auto looks = [](控件类型 kind) -> Looks {
     switch (kind) {
-      case 控件类型::button:
+      case 控件类型::按钮:
         return {"Button", BS_PUSHBUTTON | BS_CENTER | BS_VCENTER | BS_MULTILINE, 0};
-      case 控件类型::label:
+      case 控件类型::标签:
         return {"OrvaneLabel", 0, 0};
-      case 控件类型::list_box:
+      case 控件类型::列表框:
         return {"ListBox", LBS_NOTIFY | LBS_USETABSTOPS | LBS_NOINTEGRALHEIGHT | WS_VSCROLL,
                 WS_EX_CLIENTEDGE};
-      case 控件类型::progress_bar:
+      case 控件类型::进度条:
         return {"msctls_progress32", 0, WS_EX_STATICEDGE};
-      case 控件类型::check_box:
+      case 控件类型::复选框:
         return {"Button", BS_AUTOCHECKBOX | BS_MULTILINE | BS_LEFT | BS_VCENTER, 0};
     }
     return {};
@@ -122,11 +122,11 @@ TEST_F(Win32WindowTest, ControlsStandAsTheTableSays) {
     EXPECT_STRCASEEQ(cls, l.cls) << s.name;
     EXPECT_EQ(::GetWindowLongW(c, GWL_STYLE) & l.style, l.style) << s.name;
     EXPECT_EQ(::GetWindowLongW(c, GWL_EXSTYLE) & l.ex_style, l.ex_style) << s.name;
-    if (s.kind == 控件类型::list_box) {
+    if (s.kind == 控件类型::列表框) {
       EXPECT_EQ(::GetWindowLongW(c, GWL_STYLE) & (LBS_SORT | LBS_EXTENDEDSEL | LBS_DISABLENOSCROLL),
                 0);
     }
-    if (s.kind == 控件类型::progress_bar) {
+    if (s.kind == 控件类型::进度条) {
       EXPECT_EQ(::GetWindowLongW(c, GWL_STYLE) & (PBS_SMOOTH | PBS_VERTICAL), 0);
     }
     RECT r;
@@ -138,9 +138,9 @@ TEST_F(Win32WindowTest, ControlsStandAsTheTableSays) {
     EXPECT_EQ(r.bottom - r.top, s.height) << s.name;
     EXPECT_EQ(::IsWindowEnabled(c) != 0, s.enabled) << s.name;
     EXPECT_TRUE(::IsWindowVisible(c)) << s.name;
-    if (s.kind == 控件类型::label) {
+    if (s.kind == 控件类型::标签) {
       EXPECT_EQ(window.caption(s.id), std::string(s.text)) << s.name;
-    } else if (s.kind == 控件类型::button || s.kind == 控件类型::check_box) {
+    } else if (s.kind == 控件类型::按钮 || s.kind == 控件类型::复选框) {
       EXPECT_EQ(utf8_from(testing::window_text(c)), s.text) << s.name;
     }
   }

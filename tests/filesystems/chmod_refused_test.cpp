@@ -23,8 +23,8 @@
 #include "platform/file_system_linux.h"
 #include "sorting/run.h"
 #include "testing/fake_controls.h"
-#include "testing/support_posix.h"
 #include "testing/sorted_tree_posix.h"
+#include "testing/support_posix.h"
 #include "window/contract/texts.h"
 
 #ifndef __NR_fchmodat2

@@ -21,9 +21,9 @@
 #include "sorting/run.h"
 #include "testing/closing_message.h"
 #include "testing/fake_controls.h"
-#include "testing/volumes_posix.h"
-#include "testing/support_posix.h"
 #include "testing/faulty_file_system_posix.h"
+#include "testing/support_posix.h"
+#include "testing/volumes_posix.h"
 #include "window/contract/texts.h"
 
 namespace orvane {
@@ -49,7 +49,7 @@ struct Case {
   std::function<void(testing::FaultyFileSystem&)> fault = {};
   bool moving = false;
   bool unprivileged = false;  // run as a user without rights to what root may touch
-  std::string stays;  // the item that is not sorted
+  std::string stays;          // the item that is not sorted
   // Why, in words; `fs` gives the system's own words where the reason is the system's.
   std::function<std::string(const FileSystem& fs)> words;
 };
@@ -207,8 +207,8 @@ TEST_P(Reasons, TheMessageNamesTheFileThatStayedAndWhy) {
     分类文件(ui, fs);
     const std::string stays = places.src + "/" + c.stays;
     const std::vector<std::pair<std::string, std::string>> expected = {{stays, c.words(fs)}};
-    bool ok = ui.messages.size() == 1 && ui.details.size() == 1 &&
-              testing::left_in(ui.messages[0]) == 1;
+    bool ok =
+        ui.messages.size() == 1 && ui.details.size() == 1 && testing::left_in(ui.messages[0]) == 1;
     ok = ok && testing::named_files(ui.messages[0]) == expected;
     ok = ok && testing::named_files(ui.details[0]) == expected;
     // Said on stderr: the check may run in a child process of its own.

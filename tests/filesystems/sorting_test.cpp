@@ -24,10 +24,10 @@
 #include "sorting/run.h"
 #include "testing/closing_message.h"
 #include "testing/fake_controls.h"
-#include "testing/volumes_posix.h"
-#include "testing/support_posix.h"
-#include "testing/sorted_tree_posix.h"
 #include "testing/scan_support.h"
+#include "testing/sorted_tree_posix.h"
+#include "testing/support_posix.h"
+#include "testing/volumes_posix.h"
 #include "window/contract/texts.h"
 
 namespace orvane {
@@ -167,8 +167,6 @@ bool write_new(const std::string& path, const std::string& content) {
   return ::close(fd) == 0 && whole;
 }
 
-
-
 // --- The cases --------------------------------------------------------------------------------
 
 struct RealFileSystem : ::testing::TestWithParam<std::tuple<FsCase, bool, bool>> {};
@@ -284,8 +282,8 @@ TEST_P(RealFileSystem, SortsWhatItCanAndLosesNothing) {
       const std::string folder = dot + 1 < source.size() ? source.substr(dot + 1) : "";
       EXPECT_EQ(folded(folder_of(rel), fold), folded(folder.empty() ? "" : folder + "/", fold))
           << "in the wrong folder";
-      EXPECT_TRUE(
-          testing::is_name_or_numbered(folded(name_of(rel), fold), folded(name_of(item->rel), fold)))
+      EXPECT_TRUE(testing::is_name_or_numbered(folded(name_of(rel), fold),
+                                               folded(name_of(item->rel), fold)))
           << "under a wrong name: " << rel;
       if (item->stand == Stand::file) {
         EXPECT_EQ(rel, "txt/standing.txt") << "did not replace the standing target";
@@ -319,7 +317,8 @@ TEST_P(RealFileSystem, SortsWhatItCanAndLosesNothing) {
 
   // The run ends with its message, and the message counts what it could not do.
   EXPECT_EQ(not_carried_out, expected_not_carried_out);
-  EXPECT_EQ(testing::headlines(ui.messages), std::vector<std::string>{closing_headline(static_cast<std::size_t>(not_carried_out))});
+  EXPECT_EQ(testing::headlines(ui.messages),
+            std::vector<std::string>{closing_headline(static_cast<std::size_t>(not_carried_out))});
   EXPECT_EQ(ui.bar.position(), static_cast<int>(list.size()));
   // It names each of them, with why: in the message itself (there are fewer than ten) and in its
   // details.

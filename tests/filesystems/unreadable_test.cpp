@@ -11,8 +11,8 @@
 
 #include "platform/file_system_linux.h"
 #include "sorting/scan.h"
-#include "testing/volumes_posix.h"
 #include "testing/support_posix.h"
+#include "testing/volumes_posix.h"
 
 namespace orvane {
 namespace {

@@ -21,8 +21,8 @@
 #include "testing/closing_message.h"
 #include "testing/fake_controls.h"
 #include "testing/faulty_file_system_posix.h"
-#include "testing/sorted_tree_posix.h"
 #include "testing/scan_support.h"
+#include "testing/sorted_tree_posix.h"
 #include "window/contract/texts.h"
 
 namespace orvane {

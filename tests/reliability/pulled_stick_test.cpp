@@ -31,9 +31,9 @@
 #include "sorting/run.h"
 #include "testing/closing_message.h"
 #include "testing/fake_controls.h"
-#include "testing/volumes_posix.h"
 #include "testing/killed_runs_posix.h"
 #include "testing/sorted_tree_posix.h"
+#include "testing/volumes_posix.h"
 #include "window/contract/texts.h"
 
 namespace orvane {

@@ -54,7 +54,8 @@ int main(int argc, char** argv) {
     分类文件(ui, fs);
   }
   say_when();
-  const bool ended = ui.messages.size() == 1 && testing::headline(ui.messages[0]) == closing_headline(0) &&
+  const bool ended = ui.messages.size() == 1 &&
+                     testing::headline(ui.messages[0]) == closing_headline(0) &&
                      ui.bar.position() == static_cast<int>(ui.items.size());
   return ended ? 0 : 1;
 }

@@ -232,7 +232,7 @@ void 启动窗口::build_controls() {
   for (const ControlSpec& control : kControls) {
     QWidget* w = nullptr;
     switch (control.kind) {
-      case 控件类型::button: {
+      case 控件类型::按钮: {
         auto* button = new QPushButton(qt_text(control.text), client_);
         button->setAutoDefault(false);
         button->setDefault(false);
@@ -244,7 +244,7 @@ void 启动窗口::build_controls() {
         w = button;
         break;
       }
-      case 控件类型::label: {
+      case 控件类型::标签: {
         const bool credit = control.id == 控件::标签3;
         auto* l = new LabelWidget(client_, credit ? kCreditColour : kLabelColour,
                                   credit ? QPalette::Link : QPalette::WindowText);
@@ -262,7 +262,7 @@ void 启动窗口::build_controls() {
         w = l;
         break;
       }
-      case 控件类型::list_box: {
+      case 控件类型::列表框: {
         // A table of one column without headers or grid, drawn as a list: a screen reader reads a
         // table by its row count and its current cell, where a list of 100000 items it walks
         // item by item before it says anything.
@@ -297,7 +297,7 @@ void 启动窗口::build_controls() {
         w = view;
         break;
       }
-      case 控件类型::progress_bar: {
+      case 控件类型::进度条: {
         auto* bar = new BlockProgressBar(client_);
         bar->setRange(0, kProgressStartMaximum);
         bar->setValue(0);
@@ -305,7 +305,7 @@ void 启动窗口::build_controls() {
         w = bar;
         break;
       }
-      case 控件类型::check_box:
+      case 控件类型::复选框:
         w = new QCheckBox(qt_text(control.text), client_);
         break;
     }

@@ -27,15 +27,15 @@ HCURSOR arrow_cursor() {
 DWORD style_of(const ControlSpec& s) {
   DWORD style = WS_CHILD | WS_VISIBLE | (s.enabled ? 0 : WS_DISABLED);
   switch (s.kind) {
-    case 控件类型::button:
+    case 控件类型::按钮:
       return style | WS_TABSTOP | BS_PUSHBUTTON | BS_CENTER | BS_VCENTER | BS_MULTILINE;
-    case 控件类型::label:
+    case 控件类型::标签:
       return style;
-    case 控件类型::list_box:
+    case 控件类型::列表框:
       return style | WS_TABSTOP | LBS_NOTIFY | LBS_USETABSTOPS | LBS_NOINTEGRALHEIGHT | WS_VSCROLL;
-    case 控件类型::progress_bar:
+    case 控件类型::进度条:
       return style;
-    case 控件类型::check_box:
+    case 控件类型::复选框:
       return style | WS_TABSTOP | BS_AUTOCHECKBOX | BS_MULTILINE | BS_LEFT | BS_VCENTER;
   }
   return style;
@@ -43,22 +43,22 @@ DWORD style_of(const ControlSpec& s) {
 
 const wchar_t* class_of(控件类型 kind) {
   switch (kind) {
-    case 控件类型::button:
-    case 控件类型::check_box:
+    case 控件类型::按钮:
+    case 控件类型::复选框:
       return L"BUTTON";
-    case 控件类型::label:
+    case 控件类型::标签:
       return LabelControl::kClass;
-    case 控件类型::list_box:
+    case 控件类型::列表框:
       return L"LISTBOX";
-    case 控件类型::progress_bar:
+    case 控件类型::进度条:
       return PROGRESS_CLASSW;
   }
   return L"STATIC";
 }
 
 DWORD ex_style_of(控件类型 kind) {
-  if (kind == 控件类型::list_box) return WS_EX_CLIENTEDGE;
-  if (kind == 控件类型::progress_bar) return WS_EX_STATICEDGE;
+  if (kind == 控件类型::列表框) return WS_EX_CLIENTEDGE;
+  if (kind == 控件类型::进度条) return WS_EX_STATICEDGE;
   return 0;
 }
 
@@ -169,7 +169,7 @@ void 启动窗口::create_controls() {
                           reinterpret_cast<HMENU>(static_cast<INT_PTR>(id)), instance_, nullptr);
     controls_[static_cast<std::size_t>(s.id)] = c;
     set_control_font(c, s);
-    if (s.kind == 控件类型::label) {
+    if (s.kind == 控件类型::标签) {
       const bool credit = s.id == 控件::标签3;
       LabelControl::set_opens_credit_page(c, credit);
       LabelControl::set_colours(c, credit ? kCreditColour : kLabelColour,
@@ -178,7 +178,7 @@ void 启动窗口::create_controls() {
         LabelControl::set_holds(c, std::string(kSourceLabelName), std::string(kNotChosen));
       if (s.id == 控件::标签2)
         LabelControl::set_holds(c, std::string(kDestinationLabelName), std::string(kNotChosen));
-    } else if (s.kind == 控件类型::progress_bar) {
+    } else if (s.kind == 控件类型::进度条) {
       ::SendMessageW(c, PBM_SETRANGE, 0, MAKELPARAM(0, kProgressStartMaximum));
       ::SendMessageW(c, PBM_SETPOS, 0, 0);
     }
@@ -189,7 +189,7 @@ void 启动窗口::create_controls() {
 // than the font's default item height.
 void 启动窗口::set_control_font(HWND c, const ControlSpec& s) {
   ::SendMessageW(c, WM_SETFONT, reinterpret_cast<WPARAM>(font_.get()), TRUE);
-  if (s.kind == 控件类型::list_box) {
+  if (s.kind == 控件类型::列表框) {
     const LRESULT height = ::SendMessageW(c, LB_GETITEMHEIGHT, 0, 0);
     ::SendMessageW(c, LB_SETITEMHEIGHT, 0, MAKELPARAM(height + at_dpi(1, dpi_), 0));
   }
