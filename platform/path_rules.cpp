@@ -1,6 +1,7 @@
 #include "platform/path_rules.h"
 
 #include "platform/case_fold.h"
+#include "platform/utf8.h"
 
 namespace orvane {
 namespace {
@@ -29,23 +30,6 @@ Utf8 decode_utf8(std::string_view s, std::size_t at) {
   return {code, length};
 }
 
-void encode_utf8(char32_t c, std::string& out) {
-  if (c < 0x80) {
-    out += static_cast<char>(c);
-  } else if (c < 0x800) {
-    out += static_cast<char>(0xC0 | (c >> 6));
-    out += static_cast<char>(0x80 | (c & 0x3F));
-  } else if (c < 0x10000) {
-    out += static_cast<char>(0xE0 | (c >> 12));
-    out += static_cast<char>(0x80 | ((c >> 6) & 0x3F));
-    out += static_cast<char>(0x80 | (c & 0x3F));
-  } else {
-    out += static_cast<char>(0xF0 | (c >> 18));
-    out += static_cast<char>(0x80 | ((c >> 12) & 0x3F));
-    out += static_cast<char>(0x80 | ((c >> 6) & 0x3F));
-    out += static_cast<char>(0x80 | (c & 0x3F));
-  }
-}
 
 }  // namespace
 
@@ -102,7 +86,7 @@ std::string fold_case(std::string_view text) {
       key += text[i++];
       continue;
     }
-    encode_utf8(fold_code_point(c.code), key);
+    append_utf8(fold_code_point(c.code), key);
     i += c.length;
   }
   return key;
