@@ -30,7 +30,6 @@ Utf8 decode_utf8(std::string_view s, std::size_t at) {
   return {code, length};
 }
 
-
 }  // namespace
 
 std::size_t last_dot_extension(std::string_view item, char separator,
