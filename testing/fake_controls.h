@@ -14,7 +14,7 @@ namespace orvane::testing {
 class FakeControls : public ControlOps {
  public:
   FakeControls() {
-    for (const ControlSpec& s : kControls) {
+    for (const ControlRow& s : kControls) {
       if (s.kind == 控件类型::标签) captions[s.id] = std::string(s.text);
       if (s.kind == 控件类型::按钮) disabled[s.id] = s.enabled ? 0 : 1;
     }
@@ -84,7 +84,7 @@ class FakeControls : public ControlOps {
     return pick;
   }
 
-  static std::string name(控件 c) { return std::string(spec_of(c).name); }
+  static std::string name(控件 c) { return std::string(row_of(c).name); }
 
   std::map<控件, std::string> captions;
   std::map<控件, int> disabled;

@@ -13,7 +13,7 @@
 
 int main() {
   std::printf("window %d %d\n", orvane::kWindowWidth, orvane::kWindowHeight);
-  for (const orvane::ControlSpec& c : orvane::kControls)
+  for (const orvane::ControlRow& c : orvane::kControls)
     std::printf("control %s %d %d %d %d\n", std::string(c.name).c_str(), c.left, c.top, c.width,
                 c.height);
   return 0;

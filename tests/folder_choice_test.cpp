@@ -117,7 +117,7 @@ TEST(FolderChoice, DestinationIsHeldAsPicked) {
   保存到按钮_被单击(ui);
   EXPECT_EQ(ui.captions[标签2], "E:\\");
   EXPECT_EQ(ui.disabled[开始分类按钮], 0);
-  EXPECT_EQ(ui.captions[标签3], spec_of(标签3).text);
+  EXPECT_EQ(ui.captions[标签3], row_of(标签3).text);
 }
 
 // A window that keeps itself alive during a long handler can still be sent a click from elsewhere;

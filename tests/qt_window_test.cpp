@@ -86,7 +86,7 @@ TEST_F(QtWindow, ControlsStandAsTheTableSays) {
   EXPECT_FALSE(window.windowFlags() & Qt::WindowMinimizeButtonHint);
   EXPECT_FALSE(window.windowFlags() & Qt::WindowMaximizeButtonHint);
   EXPECT_TRUE(window.windowFlags() & Qt::WindowCloseButtonHint);
-  for (const ControlSpec& s : kControls) {
+  for (const ControlRow& s : kControls) {
     QWidget* w = window.widget(s.id);
     ASSERT_NE(w, nullptr) << s.name;
     EXPECT_EQ(w->geometry(), QRect(s.left, s.top, s.width, s.height)) << s.name;
@@ -224,14 +224,14 @@ TEST_F(QtWindow, AssistiveTechnologyReadsEveryControlAndTheChosenFolders) {
            {提取文件名按钮, "提取文件名", QAccessible::Button},
            {保存到按钮, "保存到...", QAccessible::Button},
            {开始分类按钮, "立即开始分类", QAccessible::Button},
-           {选择框1, spec_of(选择框1).text, QAccessible::CheckBox},
+           {选择框1, row_of(选择框1).text, QAccessible::CheckBox},
            {列表框1, kListBoxName, QAccessible::Table},
            {进度条1, kProgressBarName, QAccessible::ProgressBar},
            {标签1, "原始目录：尚未选择", QAccessible::StaticText},
            {标签2, "保存到：尚未选择", QAccessible::StaticText},
            {标签3, kCreditLine, QAccessible::Link},
        }) {
-    const std::string_view label = spec_of(c.id).name;
+    const std::string_view label = row_of(c.id).name;
     ASSERT_NE(accessible(w(c.id)), nullptr) << label;
     EXPECT_EQ(accessible_name(w(c.id)), c.name) << label;
     EXPECT_EQ(accessible(w(c.id))->role(), c.role) << label;
@@ -399,7 +399,7 @@ TEST_F(QtWindow, LabelsReadInALightAndInADarkPalette) {
       // Antialiased edges blend the two: the text's own colour is there, and no other text colour
       // that reads below the mark.
       EXPECT_TRUE(found.count(colour))
-          << c.what << " " << spec_of(id).name << ": no pixel of " << std::hex << colour;
+          << c.what << " " << row_of(id).name << ": no pixel of " << std::hex << colour;
       const QColor text(colour), background(face);
       EXPECT_GE(contrast_ratio({text.red(), text.green(), text.blue()},
                                {background.red(), background.green(), background.blue()}),

@@ -118,9 +118,9 @@ TEST_F(Win32Accessibility, PathLabelsAreStaticTextNamedByWhatTheyHold) {
     const std::string before = std::string(c.holds) + "：" + std::string(kNotChosen);
     {
       const Accessible label(window.control(c.label));
-      ASSERT_NE(label.object, nullptr) << spec_of(c.label).name;
-      EXPECT_EQ(label.role(), ROLE_SYSTEM_STATICTEXT) << spec_of(c.label).name;
-      EXPECT_EQ(label.name(), before) << spec_of(c.label).name;
+      ASSERT_NE(label.object, nullptr) << row_of(c.label).name;
+      EXPECT_EQ(label.role(), ROLE_SYSTEM_STATICTEXT) << row_of(c.label).name;
+      EXPECT_EQ(label.name(), before) << row_of(c.label).name;
     }
     if (c.label == 标签2) window.set_disabled(保存到按钮, 0);
     dialogs.picks = {c.path};
@@ -128,12 +128,12 @@ TEST_F(Win32Accessibility, PathLabelsAreStaticTextNamedByWhatTheyHold) {
     EXPECT_EQ(window.caption(c.label), c.path) << "the caption stays the path alone";
     EXPECT_EQ(utf8_from(testing::window_text(window.control(c.label))), c.path);
     const Accessible label(window.control(c.label));
-    EXPECT_EQ(label.role(), ROLE_SYSTEM_STATICTEXT) << spec_of(c.label).name;
-    EXPECT_EQ(label.name(), std::string(c.holds) + "：" + c.path) << spec_of(c.label).name;
+    EXPECT_EQ(label.role(), ROLE_SYSTEM_STATICTEXT) << row_of(c.label).name;
+    EXPECT_EQ(label.name(), std::string(c.holds) + "：" + c.path) << row_of(c.label).name;
     // A cancelled choice empties the label, and the name says so again.
     dialogs.picks = {""};
     click(c.chooser);
-    EXPECT_EQ(Accessible(window.control(c.label)).name(), before) << spec_of(c.label).name;
+    EXPECT_EQ(Accessible(window.control(c.label)).name(), before) << row_of(c.label).name;
   }
 }
 
@@ -442,7 +442,7 @@ TEST_F(Win32Accessibility, LabelsReadInTheLightAndInABlackHighContrastScheme) {
        {Light{标签1, kLabelColour}, Light{标签2, kLabelColour}, Light{标签3, kCreditColour}}) {
     const auto colours = screen_colours(window.control(l.label));
     EXPECT_GT(colours.count(colorref_of(l.exact)) ? colours.at(colorref_of(l.exact)) : 0, 10)
-        << spec_of(l.label).name << ": no pixel in the table's colour";
+        << row_of(l.label).name << ": no pixel in the table's colour";
   }
   const SchemeScope black({{COLOR_BTNFACE, RGB(0, 0, 0)},
                            {COLOR_BTNTEXT, RGB(255, 255, 255)},
@@ -457,10 +457,10 @@ TEST_F(Win32Accessibility, LabelsReadInTheLightAndInABlackHighContrastScheme) {
     pump();
     for (控件 label : {标签1, 标签2, 标签3}) {
       const TextPixels t = text_pixels(screen_colours(window.control(label)));
-      EXPECT_EQ(t.background, (Rgb{0, 0, 0})) << spec_of(label).name;
-      EXPECT_GT(t.readable, 10) << spec_of(label).name << ": no text drawn";
+      EXPECT_EQ(t.background, (Rgb{0, 0, 0})) << row_of(label).name;
+      EXPECT_GT(t.readable, 10) << row_of(label).name << ": no text drawn";
       EXPECT_GE(contrast_ratio(t.text, t.background), kMinimumContrast)
-          << spec_of(label).name << " with visual styles " << (styles ? "on" : "off");
+          << row_of(label).name << " with visual styles " << (styles ? "on" : "off");
     }
     if (const char* shot = std::getenv("ORVANE_HIGH_CONTRAST_SHOT"); shot && styles) {
       EXPECT_TRUE(save_screen_of(window.window(), shot)) << shot;

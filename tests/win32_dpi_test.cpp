@@ -53,7 +53,7 @@ LONG expected_item_height(const 启动窗口& w, int dpi) {
 
 // Every control's rectangle is the table's, each value scaled with MulDiv(v, dpi, 96).
 void expect_controls_at(const 启动窗口& w, int dpi) {
-  for (const ControlSpec& s : kControls) {
+  for (const ControlRow& s : kControls) {
     const RECT r = in_client(w.window(), w.control(s.id));
     EXPECT_EQ(r.left, ::MulDiv(s.left, dpi, 96)) << s.name << " at " << dpi;
     EXPECT_EQ(r.top, ::MulDiv(s.top, dpi, 96)) << s.name << " at " << dpi;
@@ -98,7 +98,7 @@ TEST_F(Win32Dpi, AChangeOfDpiLaysTheWindowOutAgain) {
   const int start = window.dpi();
   const RECT before = outer_of(window.window());
   std::map<控件, RECT> controls_before;
-  for (const ControlSpec& s : kControls)
+  for (const ControlRow& s : kControls)
     controls_before[s.id] = in_client(window.window(), window.control(s.id));
   const LONG height_before = font_height(window.font());
   const LRESULT item_height_before = list_item_height(window);
@@ -124,7 +124,7 @@ TEST_F(Win32Dpi, AChangeOfDpiLaysTheWindowOutAgain) {
                  reinterpret_cast<LPARAM>(&back));
   const RECT outer = outer_of(window.window());
   EXPECT_TRUE(::EqualRect(&outer, &before));
-  for (const ControlSpec& s : kControls) {
+  for (const ControlRow& s : kControls) {
     const RECT r = in_client(window.window(), window.control(s.id));
     EXPECT_TRUE(::EqualRect(&r, &controls_before[s.id])) << s.name;
   }

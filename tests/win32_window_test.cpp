@@ -113,7 +113,7 @@ TEST_F(Win32WindowTest, ControlsStandAsTheTableSays) {
   // The list box shows its scroll bar only while the items do not fit.
   EXPECT_EQ(::GetWindowLongW(window.control(列表框1), GWL_STYLE) & WS_VSCROLL, 0);
   for (int i = 0; i < 40; ++i) window.add_item(列表框1, "item " + std::to_string(i));
-  for (const ControlSpec& s : kControls) {
+  for (const ControlRow& s : kControls) {
     HWND c = window.control(s.id);
     EXPECT_TRUE(::IsWindowUnicode(c)) << s.name;
     char cls[64] = {};
@@ -152,7 +152,7 @@ TEST_F(Win32WindowTest, ControlsStandAsTheTableSays) {
 
 TEST_F(Win32WindowTest, EveryControlAnswersWithTheFontItDrawsWith) {
   ASSERT_NE(window.font(), nullptr);
-  for (const ControlSpec& s : kControls)
+  for (const ControlRow& s : kControls)
     EXPECT_EQ(::SendMessageW(window.control(s.id), WM_GETFONT, 0, 0),
               reinterpret_cast<LRESULT>(window.font()))
         << s.name;
@@ -162,12 +162,12 @@ TEST_F(Win32WindowTest, EveryControlAnswersWithTheFontItDrawsWith) {
 // locale: the program's bytes are UTF-8 and reach the system as such.
 TEST_F(Win32WindowTest, TitleAndCaptionsReadAsWideTextAreTheTables) {
   EXPECT_EQ(window_text(window.window()), wide_from_utf8(kWindowCaption));
-  for (const ControlSpec& s : kControls)
+  for (const ControlRow& s : kControls)
     EXPECT_EQ(window_text(window.control(s.id)), wide_from_utf8(s.text)) << s.name;
 }
 
 TEST_F(Win32WindowTest, EveryCharacterOfACaptionHasAGlyphInItsControlsFont) {
-  for (const ControlSpec& s : kControls) {
+  for (const ControlRow& s : kControls) {
     const auto font =
         reinterpret_cast<HFONT>(::SendMessageW(window.control(s.id), WM_GETFONT, 0, 0));
     const std::wstring missing = testing::without_glyph(font, window_text(window.control(s.id)));
@@ -203,7 +203,7 @@ TEST_F(Win32WindowTest, LabelsDrawTheirCaptionsCharacterForCharacter) {
       ::DrawTextW(dc, text.c_str(), static_cast<int>(text.size()), &box,
                   DT_NOCLIP | DT_LEFT | DT_SINGLELINE | DT_VCENTER);
     });
-    EXPECT_TRUE(drawn == expected) << spec_of(c.label).name;
+    EXPECT_TRUE(drawn == expected) << row_of(c.label).name;
   }
 }
 
@@ -553,16 +553,16 @@ TEST(Win32Program, TheRealProgramShowsItsTextsExactlyAndEscClosesIt) {
   const HWND main = ::GetParent(list);
   // The controls are made one after the other: wait until the last of them is there too.
   const auto all_made = [main] {
-    for (const ControlSpec& spec : kControls)
-      if (!::GetDlgItem(main, 100 + static_cast<int>(spec.id))) return false;
+    for (const ControlRow& row : kControls)
+      if (!::GetDlgItem(main, 100 + static_cast<int>(row.id))) return false;
     return true;
   };
   for (int i = 0; i < 200 && !all_made(); ++i) ::Sleep(50);
   EXPECT_EQ(utf8_from(testing::window_text(main)), kWindowCaption);
-  for (const ControlSpec& spec : kControls) {
-    const HWND c = ::GetDlgItem(main, 100 + static_cast<int>(spec.id));
-    ASSERT_NE(c, nullptr) << spec.name;
-    EXPECT_EQ(utf8_from(testing::window_text(c)), spec.text) << spec.name;
+  for (const ControlRow& row : kControls) {
+    const HWND c = ::GetDlgItem(main, 100 + static_cast<int>(row.id));
+    ASSERT_NE(c, nullptr) << row.name;
+    EXPECT_EQ(utf8_from(testing::window_text(c)), row.text) << row.name;
   }
   ::PostMessageW(list, WM_KEYDOWN, VK_ESCAPE, 0);
   EXPECT_EQ(::WaitForSingleObject(pi.hProcess, 20000), WAIT_OBJECT_0);

@@ -24,7 +24,8 @@ enum class 控件 : int {
 
 enum class 控件类型 { 按钮, 标签, 列表框, 进度条, 复选框 };
 
-struct ControlSpec {
+// One row of the control table: a control, its kind, its place and size, and how it starts.
+struct ControlRow {
   控件 id;
   std::string_view name;  // UTF-8
   控件类型 kind;
@@ -51,7 +52,7 @@ inline constexpr std::string_view kDetailsName = "详细信息";
 inline constexpr int kWindowWidth = 560;
 inline constexpr int kWindowHeight = 437;
 
-inline constexpr std::array<ControlSpec, 10> kControls = {{
+inline constexpr std::array<ControlRow, 10> kControls = {{
     {控件::原始目录按钮, "原始目录按钮", 控件类型::按钮, 8, 16, 80, 24, "选择原始目录", true},
     {控件::标签1, "标签1", 控件类型::标签, 104, 16, 448, 24, "", true},
     {控件::列表框1, "列表框1", 控件类型::列表框, 8, 48, 536, 208, "", true},
@@ -72,7 +73,7 @@ inline constexpr std::array<控件, 6> kTabOrder = {
 
 inline constexpr int kProgressStartMaximum = 100;
 
-constexpr const ControlSpec& spec_of(控件 id) {
+constexpr const ControlRow& row_of(控件 id) {
   return kControls[static_cast<std::size_t>(id)];
 }
 

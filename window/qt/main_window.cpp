@@ -229,7 +229,7 @@ void prepare_application(QApplication& app) {
 }
 
 void 启动窗口::build_controls() {
-  for (const ControlSpec& control : kControls) {
+  for (const ControlRow& control : kControls) {
     QWidget* w = nullptr;
     switch (control.kind) {
       case 控件类型::按钮: {
@@ -473,7 +473,7 @@ std::string 启动窗口::browse_for_folder(const std::string& prompt) {
 
 void 启动窗口::move_focus(bool forward) {
   std::optional<控件> current;
-  for (const ControlSpec& control : kControls)
+  for (const ControlRow& control : kControls)
     if (widget(control.id)->hasFocus()) current = control.id;
   const auto eligible = [this](控件 c) { return widget(c)->isVisible() && widget(c)->isEnabled(); };
   if (const auto next = next_in_tab_order(current, forward, eligible))

@@ -27,7 +27,7 @@ QString qt_text(std::string_view utf8) {
 QString program_texts() {
   QString all = qt_text(kWindowCaption) + qt_text(kCreditLine) + qt_text(kListBoxName) +
                 qt_text(kProgressBarName);
-  for (const ControlSpec& control : kControls) all += qt_text(control.text);
+  for (const ControlRow& control : kControls) all += qt_text(control.text);
   for (const std::string_view text :
        {kPromptSource,        kPromptDestination,     kMessageNoFiles,
         kMessageDone,         kMessageSomeLeftBefore, kMessageSomeLeftAfter,

@@ -18,7 +18,7 @@ inline int at_dpi(int v, int dpi) {
 }
 
 // The rectangle of control `s` in the client area at `dpi`.
-inline Rect control_rect_at(const ControlSpec& s, int dpi) {
+inline Rect control_rect_at(const ControlRow& s, int dpi) {
   return {at_dpi(s.left, dpi), at_dpi(s.top, dpi), at_dpi(s.width, dpi), at_dpi(s.height, dpi)};
 }
 

@@ -24,7 +24,7 @@ HCURSOR arrow_cursor() {
   return ::LoadCursorW(nullptr, MAKEINTRESOURCEW(32512));  // IDC_ARROW, in its wide form
 }
 
-DWORD style_of(const ControlSpec& s) {
+DWORD style_of(const ControlRow& s) {
   DWORD style = WS_CHILD | WS_VISIBLE | (s.enabled ? 0 : WS_DISABLED);
   switch (s.kind) {
     case 控件类型::按钮:
@@ -98,7 +98,7 @@ int percent_of(int shown, int high) {
 // Every text the controls show at start: the font must draw each of their characters.
 std::wstring texts_of_the_controls() {
   std::wstring texts;
-  for (const ControlSpec& s : kControls) texts += wide_from_utf8(s.text);
+  for (const ControlRow& s : kControls) texts += wide_from_utf8(s.text);
   return texts;
 }
 
@@ -159,7 +159,7 @@ std::wstring texts_of_the_controls() {
 }
 
 void 启动窗口::create_controls() {
-  for (const ControlSpec& s : kControls) {
+  for (const ControlRow& s : kControls) {
     const std::string text(s.text);
     const int id = kFirstControlId + static_cast<int>(s.id);
     const Rect r = control_rect_at(s, dpi_);
@@ -187,7 +187,7 @@ void 启动窗口::create_controls() {
 
 // The window's font on one control; a list box's items are then one pixel (at 96 DPI) taller
 // than the font's default item height.
-void 启动窗口::set_control_font(HWND c, const ControlSpec& s) {
+void 启动窗口::set_control_font(HWND c, const ControlRow& s) {
   ::SendMessageW(c, WM_SETFONT, reinterpret_cast<WPARAM>(font_.get()), TRUE);
   if (s.kind == 控件类型::列表框) {
     const LRESULT height = ::SendMessageW(c, LB_GETITEMHEIGHT, 0, 0);
@@ -200,7 +200,7 @@ void 启动窗口::lay_out(int dpi) {
   dpi_ = dpi;
   WindowFont old = std::exchange(font_, WindowFont::choose(dpi_, texts_of_the_controls()));
   ::SendMessageW(window_, WM_SETFONT, reinterpret_cast<WPARAM>(font_.get()), FALSE);
-  for (const ControlSpec& s : kControls) {
+  for (const ControlRow& s : kControls) {
     const Rect r = control_rect_at(s, dpi_);
     ::SetWindowPos(control(s.id), nullptr, r.left, r.top, r.width, r.height,
                    SWP_NOZORDER | SWP_NOACTIVATE);
@@ -253,7 +253,7 @@ bool 启动窗口::eligible(控件 c) const {
 void 启动窗口::move_focus(bool forward) {
   std::optional<控件> current;
   const HWND focus = ::GetFocus();
-  for (const ControlSpec& s : kControls)
+  for (const ControlRow& s : kControls)
     if (control(s.id) == focus) current = s.id;
   const auto next = next_in_tab_order(current, forward, [this](控件 c) { return eligible(c); });
   if (next) ::SetFocus(control(*next));

@@ -80,7 +80,7 @@ class 启动窗口 final : public ControlOps {
   LRESULT handle(UINT message, WPARAM wp, LPARAM lp);
   void create_controls();
   void lay_out(int dpi);
-  void set_control_font(HWND control, const ControlSpec& s);
+  void set_control_font(HWND control, const ControlRow& s);
   bool eligible(控件 c) const;
   void move_focus(bool forward);
   void focus_first();
